@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs missing packages, builds and runs the show. Arguments go to the
+# show ("-w" switches to full screen).
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+install_missing
+build_tree build
+exec build/bin/orvalis "$@"

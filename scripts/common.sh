@@ -1,0 +1,26 @@
+# Shared by run.sh and test.sh: install what is missing, configure, build.
+
+ORVALIS_PACKAGES="cmake ninja-build g++ pkg-config libsdl1.2-dev libfreetype-dev fonts-dejavu-core
+libpng-dev libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-utils imagemagick"
+
+install_missing() {
+    local missing=""
+    for p in $ORVALIS_PACKAGES "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "Missing Debian packages:$missing (run as root to install them)" >&2
+        return 1
+    fi
+    echo "Installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+}
+
+# build DIR [cmake options...]
+build_tree() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}

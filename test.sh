@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs missing packages, builds and runs every test.
+#   ./test.sh                          plain build in build/
+#   ORVALIS_SANITIZE=address ./test.sh  ASan+UBSan build in build-address/
+#   ORVALIS_SANITIZE=thread ./test.sh   TSan build in build-thread/
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+install_missing
+san=${ORVALIS_SANITIZE:-}
+dir=build${san:+-$san}
+build_tree "$dir" -DORVALIS_SANITIZE="$san"
+cd "$dir"
+ctest --output-on-failure -j2 ${ORVALIS_CTEST_ARGS:-}
