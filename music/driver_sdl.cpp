@@ -1,0 +1,51 @@
+#include "music/driver.h"
+#include "sound/devices.h"
+#include "sound/slots.h"
+#include <SDL.h>
+#include <cstring>
+
+int mzx_init() {
+    if (std::strcmp(mzx_soundmode, "0") == 0) {
+        mzx_mode = 0;
+        sd_ns_init();
+    } else if (std::strcmp(mzx_soundmode, "1") == 0) {
+        mzx_mode = 1;
+        if (!sd_dsp16_init(22050, 0, 0)) return 0;
+    } else if (std::strcmp(mzx_soundmode, "2") == 0) {
+        mzx_mode = 2;
+        if (!sd_dsp16_init(44100, 0, 0)) return 0;
+    } else {
+        return 0;
+    }
+    mzx_cbcount = 0;
+    sd_init();
+    sd_setmainvolume(64);
+    sd_start();
+    return 1;
+}
+
+void mzx_start(int rate) {
+    mzx_starttime = SDL_GetTicks();
+    mzx_setrate(rate);
+    if (mzx_mode == 0) {
+        SDL_InitSubSystem(SDL_INIT_TIMER);
+        SDL_SetTimer((Uint32)mzx_tickms, mzx_timerhand);
+    } else {
+        // Taking the audio lock orders everything loaded so far before the
+        // first callback on the audio thread.
+        SDL_LockAudio();
+        SDL_PauseAudio(0);
+        SDL_UnlockAudio();
+    }
+}
+
+void mzx_stop() {
+    if (mzx_mode == 0) {
+        SDL_SetTimer(0, nullptr);
+    } else {
+        sd_stop();
+        sd_shutdown();
+    }
+}
+
+uint32_t mzx_time() { return (SDL_GetTicks() - mzx_starttime) / (uint32_t)mzx_tickms; }

@@ -1,0 +1,180 @@
+#include "tools/modrender.h"
+#include "music/driver.h"
+#include "music/loader.h"
+#include "music/player.h"
+#include "tools/modfile.h"
+#include "tools/render.h"
+#include "tools/slotlog.h"
+#include "tools/wav.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+static const char usage[] =
+    "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--ticks-log FILE]\n"
+    "\n"
+    "Renders a 4- to 32-channel MOD file to a mono WAV (16-bit at 44100 Hz, 8-bit\n"
+    "at 22050 Hz) through the show's player, mixer and audio callback, 41 player\n"
+    "ticks per second in 2048-frame buffers. Without --seconds it stops when the\n"
+    "song first jumps back to an order position it has played (its restart) or\n"
+    "stops moving (speed 0), and after 30 minutes at most.\n"
+    "--ticks-log FILE writes one line per tick: tick order row vbcount, then per\n"
+    "channel the sample, period and volume last sent to it.\n";
+
+static struct {
+    uint64_t ticks;
+    uint64_t stop_frame;   // frames to keep; UINT64_MAX while playing on
+    bool seen[256];
+    int last_order;
+    FILE *log;
+    bool log_failed;
+    bool stop_on_loop;
+    int rate;
+} run;
+
+static void on_tick() {
+    if (run.log) {
+        if (std::fprintf(run.log, "%llu %d %d %d", (unsigned long long)run.ticks, pt_songpos,
+                         pt_rowcount, pt_vbcount) < 0)
+            run.log_failed = true;
+        for (int ch = 0; ch < pt_channels && ch < 32; ch++)
+            std::fprintf(run.log, " %d %d %d", slotlog_sample[ch], slotlog_period[ch], slotlog_volume[ch]);
+        std::fputc('\n', run.log);
+    }
+    run.ticks++;
+    if (!run.stop_on_loop || run.stop_frame != UINT64_MAX) return;
+    int order = pt_songpos;
+    if (order != run.last_order && order >= 0 && order < 256) {
+        if (run.seen[order]) run.stop_frame = render_tick_frame();
+        run.seen[order] = true;
+        run.last_order = order;
+    }
+    // Speed 0: the position never moves again; keep this tick's audio.
+    if (pt_vbtempo == 0 && run.stop_frame == UINT64_MAX)
+        run.stop_frame = render_tick_frame() + (uint64_t)(run.rate / 41);
+}
+
+static bool parse_seconds(const char *s, double *out) {
+    char *end;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (errno || end == s || *end || !(v > 0.0) || v > 86400.0) return false;
+    *out = v;
+    return true;
+}
+
+int modrender_main(int argc, char **argv) {
+    std::string in, out, log_path;
+    int rate = 44100;
+    double seconds = 0.0;
+    int positional = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--rate" && has_value) {
+            std::string v = argv[++i];
+            if (v != "44100" && v != "22050") {
+                std::fprintf(stderr, "modrender: --rate must be 44100 or 22050, not %s\n", v.c_str());
+                return 2;
+            }
+            rate = std::atoi(v.c_str());
+        } else if (a == "--seconds" && has_value) {
+            if (!parse_seconds(argv[++i], &seconds)) {
+                std::fprintf(stderr, "modrender: --seconds needs a number above 0 and at most 86400, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--ticks-log" && has_value) {
+            log_path = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "modrender: unknown option or missing value: %s\n%s", a.c_str(), usage);
+            return 2;
+        } else if (positional == 0) {
+            in = a, positional++;
+        } else if (positional == 1) {
+            out = a, positional++;
+        } else {
+            std::fprintf(stderr, "modrender: too many arguments\n%s", usage);
+            return 2;
+        }
+    }
+    if (positional != 2) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    module_file mod;
+    std::string err;
+    if (!module_file_read(in, &mod, &err)) {
+        std::fprintf(stderr, "modrender: %s\n", err.c_str());
+        return 1;
+    }
+    int width = render_setup(rate);
+    if (!mzx_get(mod.bytes.data())) {
+        std::fprintf(stderr, "modrender: %s: %s\n", in.c_str(), pt_errorstr);
+        return 1;
+    }
+
+    std::memset(&run, 0, sizeof run);
+    run.last_order = -1;
+    run.stop_frame = UINT64_MAX;
+    run.stop_on_loop = seconds == 0.0;
+    run.rate = rate;
+    uint64_t limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
+    if (!log_path.empty()) {
+        run.log = std::fopen(log_path.c_str(), "w");
+        if (!run.log) {
+            std::fprintf(stderr, "modrender: cannot write %s: %s\n", log_path.c_str(), std::strerror(errno));
+            return 1;
+        }
+        std::fprintf(run.log, "# tick order row vbcount");
+        for (int ch = 0; ch < pt_channels; ch++) std::fprintf(run.log, " sample%d period%d volume%d", ch, ch, ch);
+        std::fputc('\n', run.log);
+        slotlog_install();
+    }
+    wav_writer wav;
+    if (!wav_open(&wav, out, rate, width * 8, &err)) {
+        std::fprintf(stderr, "modrender: %s\n", err.c_str());
+        if (run.log) std::fclose(run.log);
+        return 1;
+    }
+
+    mzx_tickhook = on_tick;
+    bool progress = isatty(2);
+    uint8_t buffer[render_buffer_frames * 2];
+    uint64_t written = 0, next_report = 0;
+    while (written < limit && written < run.stop_frame) {
+        render_buffer(buffer);
+        uint64_t end = render_frames_done;
+        if (end > limit) end = limit;
+        if (end > run.stop_frame) end = run.stop_frame;
+        wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
+        written = end;
+        if (progress && written >= next_report) {
+            std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", in.c_str(),
+                         (double)written / rate, pt_songpos, pt_rowcount);
+            next_report = written + (uint64_t)rate / 4;
+        }
+    }
+    mzx_tickhook = nullptr;
+    if (progress) std::fputc('\n', stderr);
+
+    bool ok = true;
+    if (run.log) {
+        if (std::ferror(run.log) || run.log_failed) ok = false;
+        if (std::fclose(run.log) != 0 || !ok) {
+            std::fprintf(stderr, "modrender: cannot write %s\n", log_path.c_str());
+            ok = false;
+        }
+    }
+    if (!wav_close(&wav, &err)) {
+        std::fprintf(stderr, "modrender: %s\n", err.c_str());
+        return 1;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,36 @@
+#include "tools/render.h"
+#include "music/driver.h"
+#include "sound/devices.h"
+#include "sound/mixer.h"
+#include "sound/slots.h"
+
+uint64_t render_frames_done;
+static int render_width = 2;
+static int render_rate = 44100;
+
+static void render_sdinit() { sd_mix_init(render_rate); }
+
+int render_setup(int rate) {
+    render_rate = rate;
+    render_width = rate >= 44100 ? 2 : 1;
+    // The offline device: what the SDL device installs, without a stream.
+    sd_ns_init();
+    sd_init = render_sdinit;
+    mzx_mode = render_width == 2 ? 2 : 1;
+    mzx_cbcount = 0;
+    sd_init();
+    sd_setmainvolume(64);
+    sd_start();
+    mzx_setrate(41);
+    mix_done = 0;
+    mix_remainder = 0;
+    render_frames_done = 0;
+    return render_width;
+}
+
+void render_buffer(uint8_t *out) {
+    mix_newhand(nullptr, out, render_buffer_frames * render_width);
+    render_frames_done += render_buffer_frames;
+}
+
+uint64_t render_tick_frame() { return render_frames_done + (uint64_t)mix_done; }
