@@ -15,3 +15,10 @@ void blit_frame(const uint8_t *frame, uint8_t *pixels, int32_t pitch) {
         for (int32_t x = 0; x < frame_width; x++) row[x] = palette_table[src[x]];
     }
 }
+
+void init_palette_rgb565(int32_t step, int32_t offset) {
+    for (int32_t g = 0; g < 256; g++) {
+        uint32_t c = (uint32_t)palette_level(g, step, offset);
+        palette_table[g] = (uint16_t)((c >> 3) << 11 | (c >> 2) << 5 | (c >> 3));
+    }
+}

@@ -14,3 +14,6 @@ int32_t palette_level(int32_t g, int32_t step, int32_t offset);
 // Writes the frame into screen rows 20..219 of 16-bit pixels whose rows are
 // pitch bytes apart; the letterbox rows are not touched.
 void blit_frame(const uint8_t *frame, uint8_t *pixels, int32_t pitch);
+
+// The palette of a 16-bit 5-6-5 screen, as SDL maps greys on one.
+void init_palette_rgb565(int32_t step, int32_t offset);

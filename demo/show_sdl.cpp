@@ -4,7 +4,11 @@
 #include "demo/keys.h"
 #include "demo/pacing.h"
 #include "demo/screen_sdl.h"
+#include "demo/startup.h"
 #include "demo/timeline.h"
+#include "assets/assets.h"
+#include "music/driver.h"
+#include "sound/slots.h"
 #include <SDL.h>
 #include <cstdio>
 
@@ -21,6 +25,7 @@ int show_main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::puts("Orvalis...");
     int fullscreen = screen_fullscreen(argc, argv);
+    build_effect_tables();
 
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         // A machine without a sound device still gets the show, silently.
@@ -31,6 +36,12 @@ int show_main(int argc, char **argv) {
     }
 
     std::puts("Initializing music...");
+    if (!mzx_init()) {
+        // Without a sound device the song still paces the show, silently.
+        std::fprintf(stderr, "orvalis: no sound (%s: %s), playing silently\n", sd_errorstr, SDL_GetError());
+        mzx_init_silent();
+    }
+    mzx_get(formula3);
 
     std::puts("Initializing graphic...");
     SDL_Surface *screen = SDL_SetVideoMode(screen_width, screen_height, 16,
@@ -44,6 +55,11 @@ int show_main(int argc, char **argv) {
     SDL_ShowCursor(0);
     clear_screen(screen);
     init_palette(screen, 1, 0);
+
+    mzx_start(41);
+    // The position reads -37 until the audio side has played the first row.
+    while ((uint32_t)mzx_position() > 100) {
+    }
 
     uint32_t start = SDL_GetTicks();
     int32_t next_tick = 1;

@@ -1,0 +1,4 @@
+// Building every effect table once, before SDL comes up.
+#pragma once
+
+void build_effect_tables();

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The song as the show plays it: what SDL's disk driver receives from the
+# live audio callback equals modrender's offline render, byte for byte; and
+# without any audio device the show says so and keeps running.
+set -u
+BUILD=$1
+BIN=$BUILD/bin/orvalis
+tmp=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/live.raw" SDL_DISKAUDIODELAY=46 \
+    "$BIN" >"$tmp/out" 2>&1 &
+pid=$!
+sleep 5
+kill -0 $pid 2>/dev/null || fail "the show ended early: $(cat "$tmp/out")"
+kill $pid; wait $pid 2>/dev/null; pid=""
+
+"$BUILD/bin/modrender" "$BUILD/assets/media/formula3.mod" "$tmp/song.wav" --seconds 10 || fail "modrender failed"
+live=$(stat -c %s "$tmp/live.raw")
+[ "$live" -gt 200000 ] || fail "the disk driver got only $live bytes in 5 seconds"
+
+# The stream starts with silent buffers written while it was paused; after
+# them it must be the render (its data starts at byte 44 of the WAV).
+buffer=4096
+matched=""
+for k in $(seq 0 100); do
+    skip=$((k * buffer))
+    n=$((live - skip))
+    [ $n -gt 100000 ] || break
+    if cmp -s -n $n -i $skip:44 "$tmp/live.raw" "$tmp/song.wav"; then matched=$k; break; fi
+done
+[ -n "$matched" ] || fail "the live stream does not match the offline render"
+echo "live stream = render after $matched paused buffers ($((live - matched * buffer)) bytes compared)"
+
+# An audio driver that cannot open: the show says so and runs on silently.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuchdriver "$BIN" >"$tmp/out2" 2>&1 &
+pid=$!
+sleep 3
+kill -0 $pid 2>/dev/null || fail "the show did not keep running without audio: $(cat "$tmp/out2")"
+grep -q "playing silently" "$tmp/out2" || fail "no note about the missing sound: $(cat "$tmp/out2")"
+echo "audio e2e: ok"

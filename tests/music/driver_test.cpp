@@ -1,0 +1,154 @@
+// The music driver: how the audio callback cuts buffers into ticks, the
+// published position, trigger counters and the synchronisation toolkit.
+#include "music/driver.h"
+#include "music/player.h"
+#include "sound/devices.h"
+#include "sound/mixer.h"
+#include "tests/music/songfix.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+std::vector<int> tick_frames;
+void record_tick() { tick_frames.push_back(mix_done); }
+
+// A silent song on the mixer, the driver in the given mode at 41 ticks/s.
+void start_driver(int mode, const mb_module &m) {
+    sd_ns_init();
+    sd_mix_init(mode == 2 ? 44100 : 22050);
+    mzx_mode = mode;
+    mzx_setrate(41);
+    mix_done = mix_remainder = 0;
+    ASSERT_EQ(fix_load(m), 1);
+    sd_ns_init();  // the mixer's voice slots instead of the recorder
+    mzx_tickhook = record_tick;
+    tick_frames.clear();
+}
+
+struct Driver : ::testing::Test {
+    void TearDown() override { mzx_tickhook = nullptr; }
+};
+}
+
+TEST_F(Driver, BuffersAreCutIntoTicksWithTheRemainderCarried) {
+    struct Buffer { int bytes; std::vector<int> ticks; int remainder; };
+    struct Case { int mode; std::vector<Buffer> buffers; };
+    const Case cases[] = {
+        // 44100 Hz: T = 1075 frames.
+        {2, {{4096, {0, 1075}, 102}, {4096, {102, 1177}, 204}, {4096, {204, 1279}, 306}}},
+        // 22050 Hz: T = 537, one byte per frame.
+        {1, {{2048, {0, 537, 1074, 1611}, 100}, {2048, {100, 637, 1174, 1711}, 200}}},
+        // A buffer of exactly 2T: the third tick runs at its very end.
+        {2, {{4300, {0, 1075, 2150}, 1075}, {4300, {1075, 2150}, 1075}}},
+    };
+    std::vector<uint8_t> out(8192);
+    for (const Case &c : cases) {
+        start_driver(c.mode, fix_module({{0, "C-2 01 000"}}));
+        for (const Buffer &b : c.buffers) {
+            tick_frames.clear();
+            mix_newhand(nullptr, out.data(), b.bytes);
+            EXPECT_EQ(tick_frames, b.ticks) << "mode " << c.mode;
+            EXPECT_EQ(mix_remainder, b.remainder) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(Driver, SilentModeCallbackDoesNothing) {
+    start_driver(2, fix_module({}));
+    mzx_mode = 0;
+    std::vector<uint8_t> out(4096, 0x55);
+    mix_newhand(nullptr, out.data(), 4096);
+    EXPECT_TRUE(tick_frames.empty());
+    EXPECT_EQ(out[0], 0x55);
+    EXPECT_EQ(mzx_timerhand(24), 24u);
+    EXPECT_EQ(tick_frames.size(), 1u);
+}
+
+TEST_F(Driver, PositionBeforeAndAfterTicks) {
+    mb_module m = fix_module({});
+    m.songlen = 4;
+    m.order = {0, 0, 0, 0};
+    start_driver(2, m);
+    EXPECT_EQ(mzx_position(), -37);
+    mzx_tick();
+    EXPECT_EQ(mzx_position(), 0);
+    // Order 3, row 5: 3 x 64 + 5 rows of 6 ticks after the first.
+    for (int i = 0; i < (3 * 64 + 5) * 6; i++) mzx_tick();
+    EXPECT_EQ(mzx_position(), 305);
+
+    mb_module bad = fix_module({});
+    bad.tag = "XXXX";
+    std::vector<uint8_t> img = mb_build(bad);
+    EXPECT_EQ(mzx_get(img.data()), 0);
+    EXPECT_EQ(mzx_position(), 0);
+}
+
+TEST_F(Driver, PositionJumpShowsForTheRestOfItsRow) {
+    mb_module m;
+    m.songlen = 6;
+    m.order = {0, 0, 1, 0, 0, 0};
+    m.samples[1].words = 16;
+    m.patterns = {{}, {{20, "--- 00 B05"}}};
+    start_driver(2, m);
+    for (int i = 0; i < (2 * 64 + 20) * 6 + 1; i++) mzx_tick();
+    EXPECT_EQ(mzx_position(), 463);
+    for (int i = 0; i < 5; i++) mzx_tick();
+    EXPECT_EQ(mzx_position(), 463);
+    mzx_tick();
+    EXPECT_EQ(mzx_position(), 500);
+}
+
+TEST_F(Driver, TriggerCountersCountTicksSinceANoteOnTheSample) {
+    mb_module m = fix_module({{0, "C-2 03 000 | C-2 04 310"}});
+    m.samples[3].words = 16;
+    m.samples[4].words = 16;
+    start_driver(2, m);
+    for (int i = 0; i < 32; i++) mzx_trigcount[i] = 999999;
+    mzx_tick();
+    EXPECT_EQ(mzx_trigcount[3], 0);
+    EXPECT_EQ(mzx_trigcount[4], 1000000);  // tone portamento starts no note
+    EXPECT_EQ(mzx_trigcount[5], 1000000);
+    for (int i = 0; i < 5; i++) mzx_tick();
+    EXPECT_EQ(mzx_trigcount[3], 5);
+}
+
+TEST_F(Driver, CallbackRegistryHands1024HandlesThenZero) {
+    mzx_cbcount = 0;
+    mzx_nexthandle = 1;
+    for (int i = 1; i <= 1024; i++) ASSERT_EQ(mzx_addcallback(nullptr), i);
+    EXPECT_EQ(mzx_addcallback(nullptr), 0);
+    EXPECT_EQ(cbhandles[1023], 1024);
+    mzx_cbcount = 0;
+}
+
+TEST_F(Driver, InRangeAndVolume) {
+    struct Case { int32_t v, lo, hi, want; };
+    for (Case c : {Case{5, 0, -1, 1}, Case{5, 6, 10, 0}, Case{10, 6, 10, 1}, Case{6, 6, 10, 1},
+                   Case{11, 6, 10, 0}, Case{-3, -5, 0, 1}})
+        EXPECT_EQ(mzx_inrange(c.v, c.lo, c.hi), c.want) << c.v << " " << c.lo << " " << c.hi;
+    sd_ns_init();
+    mzx_volume(0.5);
+    EXPECT_EQ(mix_mainvolume, 31);
+    mzx_volume(1.0);
+    EXPECT_EQ(mix_mainvolume, 63);
+}
+
+TEST_F(Driver, SyncMatchTestsEveryChannelOfTheCurrentRow) {
+    mb_module m = fix_module({{0, "C-2 01 000 | --- 00 C20"}, {1, "--- 00 000"}});
+    start_driver(2, m);
+    mzx_tick();
+    mzx_sync any = {-1, -1, -1, -1, 0, 0, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1, -1};
+    EXPECT_EQ(mzx_syncmatch(&any), 1);
+    mzx_sync volume_cmd = any;
+    volume_cmd.effect_lo = volume_cmd.effect_hi = 12;
+    volume_cmd.param_lo = volume_cmd.param_hi = 0x20;
+    EXPECT_EQ(mzx_syncmatch(&volume_cmd), 1);
+    volume_cmd.channel_lo = volume_cmd.channel_hi = 0;
+    EXPECT_EQ(mzx_syncmatch(&volume_cmd), 0);
+    mzx_sync even_rows = any;
+    even_rows.row_modulus = 2;
+    even_rows.row_lo = even_rows.row_hi = 1;
+    EXPECT_EQ(mzx_syncmatch(&even_rows), 0);
+    for (int i = 0; i < 6; i++) mzx_tick();
+    EXPECT_EQ(mzx_syncmatch(&even_rows), 1);
+}

@@ -1,0 +1,288 @@
+#include "tools/capture.h"
+#include "assets/assets.h"
+#include "demo/blit.h"
+#include "demo/frame.h"
+#include "demo/startup.h"
+#include "demo/timeline.h"
+#include "effects/filter.h"
+#include "effects/video.h"
+#include "music/driver.h"
+#include "music/player.h"
+#include "tools/png.h"
+#include "tools/render.h"
+#include "tools/wav.h"
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+int32_t capture_tick;
+int32_t capture_position;
+int32_t capture_scene;
+uint16_t capture_screen[320 * 240];
+
+static int32_t next_tick;
+static int32_t buffers_done;
+static bool ended;
+
+int32_t capture_buffers_due(int32_t tick) {
+    return (int32_t)((int64_t)tick * 20 * 44100 / ((int64_t)render_buffer_frames * 1000)) + 1;
+}
+
+// The song is converted in place when loaded, so every run after the first
+// in one process loads a fresh copy of the untouched image.
+static uint8_t *fresh_song() {
+    static std::vector<uint8_t> pristine, copy;
+    if (pristine.empty()) pristine.assign(formula3, formula3 + formula3_size + 2);
+    copy = pristine;
+    return copy.data();
+}
+
+void capture_begin() {
+    // Everything a fresh process starts with.
+    std::srand(1);
+    for (int i = 0; i < nvid; i++) videot[i].position = 0.0f;
+    video_spd = 1.0f;
+    video_dir = 1.0f;
+    video_last_time = 0;
+    kokko_first_call = 1;
+    std::memset(buf, 0, sizeof buf);
+    std::memset(buf2, 0, sizeof buf2);
+    curbuf = buf;
+    for (int i = 0; i < 32; i++) {
+        pt_defaultpan[i] = (i & 3) == 0 || (i & 3) == 3 ? 7 : 9;
+        pt_glissando[i] = pt_pan[i] = 0;
+    }
+
+    build_effect_tables();
+    render_setup(44100);
+    mzx_get(fresh_song());
+    init_palette_rgb565(1, 0);
+    std::memset(capture_screen, 0, sizeof capture_screen);
+    timeline_reset();
+    next_tick = 1;
+    buffers_done = 0;
+    ended = false;
+}
+
+bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
+    if (ended) return false;
+    int32_t tick = next_tick + 1;
+    uint8_t audio[render_buffer_frames * 2];
+    for (int32_t due = capture_buffers_due(tick); buffers_done < due; buffers_done++) {
+        render_buffer(audio);
+        if (wav_sink) wav_sink(audio, (int)sizeof audio);
+    }
+    capture_position = mzx_position();
+    capture_scene = scene_lookup(capture_position);
+    timeline_step(tick);
+    effect_pipeline(tick);
+    blit_frame(curbuf, (uint8_t *)capture_screen, 640);
+    curbuf = buf;
+    capture_tick = tick;
+    if (frame_settings.quit) ended = true;
+    next_tick = tick + 1;
+    return true;
+}
+
+uint64_t capture_hash() {
+    uint64_t h = 1469598103934665603ull;
+    const uint8_t *p = (const uint8_t *)capture_screen;
+    for (size_t i = 0; i < sizeof capture_screen; i++) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// Output: the screen as RGB, 5-6-5 widened to 8 bits a channel.
+static void screen_rgb(uint8_t *rgb) {
+    for (int i = 0; i < 320 * 240; i++) {
+        uint16_t v = capture_screen[i];
+        uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        rgb[3 * i] = (uint8_t)(r << 3 | r >> 2);
+        rgb[3 * i + 1] = (uint8_t)(g << 2 | g >> 4);
+        rgb[3 * i + 2] = (uint8_t)(b << 3 | b >> 2);
+    }
+}
+
+// Digits for the contact sheet's labels, 3x5 pixels each.
+static const uint16_t digit_glyphs[10] = {
+    0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF,
+};
+
+static void draw_number(uint8_t *rgb, int32_t width, int32_t x, int32_t y, int32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n);
+    for (int c = 0; text[c]; c++) {
+        if (text[c] < '0' || text[c] > '9') continue;
+        uint16_t g = digit_glyphs[text[c] - '0'];
+        for (int r = 0; r < 5; r++)
+            for (int k = 0; k < 3; k++)
+                if (g >> (14 - (r * 3 + k)) & 1)
+                    for (int sy = 0; sy < 2; sy++)
+                        for (int sx = 0; sx < 2; sx++) {
+                            uint8_t *p = rgb + 3 * ((size_t)(y + 2 * r + sy) * width + x + c * 8 + 2 * k + sx);
+                            p[0] = p[1] = p[2] = 255;
+                        }
+    }
+}
+
+static const char capture_usage[] =
+    "usage: orvalis-capture [--out DIR] [--from POS] [--to POS] [--every N]\n"
+    "                       [--sheet FILE.png] [--wav FILE.wav]\n"
+    "\n"
+    "Renders the show offline, deterministically and faster than real time, through\n"
+    "the show's own timeline, effect pipeline and blit. Only the clock, the audio\n"
+    "sink and the output differ from a live run.\n"
+    "\n"
+    "Clock model (an ideal live run): the start time is when the first audio\n"
+    "callback has run; frames are drawn on demo ticks 2, 4, 6, ... (20 ms each,\n"
+    "drawing takes no time); the audio device consumes 2048-frame buffers at\n"
+    "44100 Hz from the start time, so a frame at demo tick k sees the music\n"
+    "position after the callbacks for buffers 0 .. floor(k x 20 x 44100 / 2048000).\n"
+    "Frames before --from are computed but not written, so trails, video\n"
+    "positions and timeline memories carry over as in a live run.\n"
+    "\n"
+    "  --out DIR        write each selected frame as DIR/frame_TICK_POS.png (320x240)\n"
+    "  --from POS       first music position written (default 0)\n"
+    "  --to POS         last music position written; the run stops after it\n"
+    "  --every N        write every Nth selected frame (default 1)\n"
+    "  --sheet FILE     a contact sheet: one frame per scene row, labelled with its position\n"
+    "  --wav FILE       the audio of the same run (16-bit mono, 44100 Hz)\n";
+
+static wav_writer capture_wav;
+static void wav_sink(const uint8_t *data, int bytes) { wav_write(&capture_wav, data, (size_t)bytes); }
+
+static bool parse_int(const char *s, int32_t lo, int32_t hi, int32_t *out) {
+    char *end;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno || end == s || *end || v < lo || v > hi) return false;
+    *out = (int32_t)v;
+    return true;
+}
+
+int capture_main(int argc, char **argv) {
+    std::string out_dir, sheet_path, wav_path;
+    int32_t from = 0, to = INT32_MAX, every = 1;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "-h" || a == "--help") {
+            std::fputs(capture_usage, stdout);
+            return 0;
+        } else if (a == "--out" && has_value) {
+            out_dir = argv[++i];
+        } else if (a == "--sheet" && has_value) {
+            sheet_path = argv[++i];
+        } else if (a == "--wav" && has_value) {
+            wav_path = argv[++i];
+        } else if ((a == "--from" || a == "--to" || a == "--every") && has_value) {
+            int32_t *dst = a == "--from" ? &from : a == "--to" ? &to : &every;
+            if (!parse_int(argv[++i], a == "--every" ? 1 : 0, a == "--every" ? 100000 : 100000, dst)) {
+                std::fprintf(stderr, "orvalis-capture: %s needs a whole number%s, not %s\n", a.c_str(),
+                             a == "--every" ? " of at least 1" : " from 0", argv[i]);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "orvalis-capture: unknown option or missing value: %s\n%s", a.c_str(),
+                         capture_usage);
+            return 2;
+        }
+    }
+    if (from > to) {
+        std::fprintf(stderr, "orvalis-capture: --from %d is after --to %d\n", from, to);
+        return 2;
+    }
+    if (out_dir.empty() && sheet_path.empty() && wav_path.empty()) {
+        std::fprintf(stderr, "orvalis-capture: nothing to write: give --out, --sheet or --wav\n%s", capture_usage);
+        return 2;
+    }
+    if (!out_dir.empty()) {
+        struct stat st;
+        if (stat(out_dir.c_str(), &st) != 0 && mkdir(out_dir.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "orvalis-capture: cannot create %s: %s\n", out_dir.c_str(), std::strerror(errno));
+            return 1;
+        }
+        if (access(out_dir.c_str(), W_OK) != 0 || stat(out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "orvalis-capture: %s is not a writable directory\n", out_dir.c_str());
+            return 1;
+        }
+    }
+    std::string err;
+    if (!wav_path.empty() && !wav_open(&capture_wav, wav_path, 44100, 16, &err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+        return 1;
+    }
+
+    // Contact sheet: 8 columns of half-size frames with a label strip.
+    const int32_t cell_w = 160, cell_h = 100 + 14, cols = 8;
+    const int32_t rows = (scene_rows + cols - 1) / cols;
+    std::vector<uint8_t> sheet(sheet_path.empty() ? 0 : (size_t)cell_w * cols * cell_h * rows * 3, 0);
+    int32_t last_scene = -1, frames_in_scene = 0;
+
+    std::vector<uint8_t> rgb(320 * 240 * 3);
+    bool progress = isatty(2);
+    int64_t selected = 0, written = 0;
+    bool ok = true;
+    capture_begin();
+    while (ok && capture_next_frame(wav_path.empty() ? nullptr : wav_sink)) {
+        int32_t pos = capture_position;
+        if (pos > to) break;
+        bool in_range = pos >= from;
+        if (in_range && !out_dir.empty() && selected++ % every == 0) {
+            screen_rgb(rgb.data());
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame_%06d_%04d.png", capture_tick, pos);
+            if (!png_write_rgb(out_dir + name, rgb.data(), 320, 240, &err)) {
+                std::fprintf(stderr, "%sorvalis-capture: %s\n", progress ? "\n" : "", err.c_str());
+                ok = false;
+            }
+            written++;
+        }
+        if (in_range && !sheet.empty()) {
+            frames_in_scene = capture_scene == last_scene ? frames_in_scene + 1 : 0;
+            last_scene = capture_scene;
+            // A few frames into the scene, once its picture has settled.
+            if (frames_in_scene <= 6 && capture_scene >= 0) {
+                int32_t cx = (capture_scene % cols) * cell_w, cy = (capture_scene / cols) * cell_h;
+                int32_t sw = cell_w * cols;
+                for (int32_t y = 0; y < 100; y++)
+                    for (int32_t x = 0; x < 160; x++) {
+                        uint16_t v = capture_screen[(20 + 2 * y) * 320 + 2 * x];
+                        uint32_t g = (v >> 5) & 63;
+                        uint8_t *p = &sheet[3 * ((size_t)(cy + y) * sw + cx + x)];
+                        p[0] = p[1] = p[2] = (uint8_t)(g << 2 | g >> 4);
+                    }
+                for (int32_t y = 100; y < cell_h; y++)
+                    std::memset(&sheet[3 * ((size_t)(cy + y) * sw + cx)], 0, (size_t)cell_w * 3);
+                draw_number(sheet.data(), sw, cx + 4, cy + 102, pos);
+            }
+        }
+        if (progress && capture_tick % 50 == 0) {
+            int32_t done = pos < 0 ? 0 : (pos > 1841 ? 1841 : pos);
+            int bar = done * 40 / 1841;
+            std::fprintf(stderr, "\r[%.*s%.*s] position %4d  frame %6d  written %lld", bar,
+                         "########################################", 40 - bar,
+                         "........................................", pos, capture_tick / 2,
+                         (long long)written);
+        }
+    }
+    if (progress) std::fputc('\n', stderr);
+    if (!sheet_path.empty() && ok && !png_write_rgb(sheet_path, sheet.data(), cell_w * cols, cell_h * rows, &err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+        ok = false;
+    }
+    if (!wav_path.empty()) {
+        if (!ok) {
+            wav_abandon(&capture_wav);
+        } else if (!wav_close(&capture_wav, &err)) {
+            std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,8 @@
+// Writing RGB pictures as PNG files (libpng).
+#pragma once
+#include <cstdint>
+#include <string>
+
+// rgb: width x height pixels of 3 bytes. false with a message in err.
+bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height,
+                   std::string *err);
