@@ -1,6 +1,7 @@
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/player.h"
+#include "sound/devices.h"
 #include "sound/mixer.h"
 #include "sound/slots.h"
 

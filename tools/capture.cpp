@@ -38,7 +38,10 @@ int32_t capture_buffers_due(int32_t tick) {
 // in one process loads a fresh copy of the untouched image.
 static uint8_t *fresh_song() {
     static std::vector<uint8_t> pristine, copy;
-    if (pristine.empty()) pristine.assign(formula3, formula3 + formula3_size + 2);
+    if (pristine.empty()) {
+        pristine.assign(formula3, formula3 + formula3_size);
+        pristine.resize(formula3_size + 16, 0);  // guard bytes for the mixer
+    }
     copy = pristine;
     return copy.data();
 }

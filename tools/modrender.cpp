@@ -28,7 +28,7 @@ static struct {
     uint64_t ticks;
     uint64_t stop_frame;   // frames to keep; UINT64_MAX while playing on
     bool seen[256];
-    int last_order;
+    int last_order, last_row;
     FILE *log;
     bool log_failed;
     bool stop_on_loop;
@@ -46,12 +46,19 @@ static void on_tick() {
     }
     run.ticks++;
     if (!run.stop_on_loop || run.stop_frame != UINT64_MAX) return;
-    int order = pt_songpos;
-    if (order != run.last_order && order >= 0 && order < 256) {
-        if (run.seen[order]) run.stop_frame = render_tick_frame();
-        run.seen[order] = true;
-        run.last_order = order;
+    // A new order position begins at a row start that follows row 63
+    // (reached, or set by a jump or break); E6 loops and pattern delays
+    // stay inside their pattern. Coming to a position played before is
+    // the song looping.
+    if (pt_vbcount == 0 && run.last_row == 63 && (pt_rowcount != 63 || pt_songpos != run.last_order)) {
+        int order = pt_songpos;
+        if (order >= 0 && order < 256) {
+            if (run.seen[order]) run.stop_frame = render_tick_frame();
+            run.seen[order] = true;
+        }
     }
+    run.last_order = pt_songpos;
+    run.last_row = pt_rowcount;
     // Speed 0: the position never moves again; keep this tick's audio.
     if (pt_vbtempo == 0 && run.stop_frame == UINT64_MAX)
         run.stop_frame = render_tick_frame() + (uint64_t)(run.rate / 41);
@@ -122,6 +129,7 @@ int modrender_main(int argc, char **argv) {
 
     std::memset(&run, 0, sizeof run);
     run.last_order = -1;
+    run.last_row = 63;
     run.stop_frame = UINT64_MAX;
     run.stop_on_loop = seconds == 0.0;
     run.rate = rate;

@@ -19,8 +19,10 @@ void start_driver(int mode, const mb_module &m) {
     mzx_mode = mode;
     mzx_setrate(41);
     mix_done = mix_remainder = 0;
-    ASSERT_EQ(fix_load(m), 1);
-    sd_ns_init();  // the mixer's voice slots instead of the recorder
+    std::vector<uint8_t> &img = fix_image();
+    img = mb_build(m);
+    img.resize(img.size() + 2, 0);
+    ASSERT_EQ(mzx_get(img.data()), 1);
     mzx_tickhook = record_tick;
     tick_frames.clear();
 }
