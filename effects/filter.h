@@ -22,3 +22,7 @@ void clear_old_kokko();
 // fixed point (160, 120). Samples outside the source leave dst unchanged.
 void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
                   int32_t zoom_x, int32_t zoom_y, int32_t angle);
+// The pixel loop of rotate_kokko: output row y starts at the 8.8 source
+// position (r0 + y cy, c0 + y sx) and each pixel steps by (sy, cx).
+void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
+                       int32_t r0, int32_t c0, int32_t cx, int32_t sy, int32_t sx, int32_t cy);
