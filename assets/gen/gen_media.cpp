@@ -4,6 +4,7 @@
 // font file gives the same bytes on every run and machine.
 #include "assets/gen/media.h"
 #include "assets/assets.h"
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ int main(int argc, char **argv) {
     }
     std::string dir = argv[1];
     const char *font = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "gen_media: %s is not a directory\n", dir.c_str());
+        return 1;
+    }
     if (!gm_font_open(font)) {
         std::fprintf(stderr, "gen_media: cannot load the font %s\n", font);
         return 1;

@@ -47,7 +47,7 @@ void scene_walker(uint8_t *frame, int32_t k, int32_t n) {
     const int32_t ground = 176, post_gap = 80, period = 160;
     int32_t scroll = k * period / n;                        // the world slides left
     draw_stars(frame, 11, 2);
-    draw_moon(frame, 160, 108, 82);
+    draw_moon(frame, 160, 124, 72);
     // Ground: black, with moonlit specks fixed to the world.
     for (int32_t y = ground; y < gm_h; y++)
         for (int32_t x = 0; x < gm_w; x++) {
