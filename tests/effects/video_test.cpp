@@ -1,6 +1,7 @@
 #include "effects/video.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,7 @@ TEST_F(VideoFile, LoadsWholeFramesAndIgnoresAPartialTail) {
         ASSERT_NE(rec.frames, nullptr) << c.name;
         for (size_t i = 0; i < c.bytes; i++) ASSERT_EQ(rec.frames[i], (i * 7 + i / 8000) & 0xff) << c.name << " " << i;
         EXPECT_EQ(file_size(p.c_str()), static_cast<int64_t>(c.bytes));
+        std::free(const_cast<uint8_t *>(rec.frames));  // the show keeps its clips; a test need not
         std::remove(p.c_str());
     }
 }
