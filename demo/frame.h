@@ -1,0 +1,30 @@
+// The frame buffers, the buffer the blit shows, and the record that says
+// what the frame being drawn shows. All owned by the frame loop.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t frame_width = 320, frame_height = 200;
+constexpr int32_t frame_bytes = frame_width * frame_height;
+
+struct frame_settings_t {
+    int32_t video;      // index into videot, used modulo nvid
+    bool tunnel;
+    bool video_off;
+    float video_speed;
+    int32_t film;       // 0 or 1
+    int32_t feedback;   // 0..3
+    int32_t blox;       // 0..2
+    int32_t blur;       // 0..3, blur runs when not 0
+    bool warp;
+    float param;
+    int32_t text_strip; // 255 = no text
+    int32_t text_x, text_y;
+    bool quit;          // end the run after this frame is shown
+
+    bool operator==(const frame_settings_t &) const = default;
+};
+
+extern frame_settings_t frame_settings;
+extern uint8_t buf[frame_bytes];
+extern uint8_t buf2[frame_bytes];
+extern uint8_t *curbuf;

@@ -1,0 +1,19 @@
+// The screen-mode rule of the command line and the frame loop's clock:
+// whole 20 ms demo ticks since the start time, and when a frame is due.
+#pragma once
+#include <cstdint>
+
+// 1 for full screen: exactly one of "the only argument is -w" and "the
+// program's name ends in a lower-case w" holds.
+int screen_fullscreen(int argc, const char *const *argv);
+
+// Whole 20 ms steps from start to now (SDL millisecond counts).
+int32_t demo_tick(uint32_t now, uint32_t start);
+
+// A frame is drawn once the tick exceeds next_tick; after it, next_tick is
+// the drawn tick + 1, so two frames never fall on consecutive ticks.
+inline bool frame_due(int32_t tick, int32_t next_tick) { return tick > next_tick; }
+
+// Spins on now() until a frame is due and returns its tick. curbuf names
+// buf on every pass of the wait.
+int32_t wait_for_frame(uint32_t (*now)(), uint32_t start, int32_t next_tick);

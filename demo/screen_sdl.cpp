@@ -1,0 +1,27 @@
+#include "demo/screen_sdl.h"
+#include "demo/blit.h"
+#include <cstring>
+
+void init_palette(SDL_Surface *screen, int32_t step, int32_t offset) {
+    for (int32_t g = 0; g < 256; g++) {
+        Uint8 c = (Uint8)palette_level(g, step, offset);
+        palette_table[g] = (uint16_t)SDL_MapRGB(screen->format, c, c, c);
+    }
+}
+
+void clear_screen(SDL_Surface *screen) {
+    SDL_LockSurface(screen);
+    std::memset(screen->pixels, 0, (size_t)screen->pitch * (size_t)screen->h);
+    SDL_UnlockSurface(screen);
+}
+
+void blit_surface(SDL_Surface *screen, const uint8_t *frame) {
+    SDL_LockSurface(screen);
+    blit_frame(frame, (uint8_t *)screen->pixels, screen->pitch);
+    SDL_UnlockSurface(screen);
+}
+
+void show_frame(SDL_Surface *screen, const uint8_t *frame) {
+    blit_surface(screen, frame);
+    SDL_Flip(screen);
+}

@@ -1,0 +1,25 @@
+// Feedback filter: blends each frame with a magnified (and optionally turned)
+// history of the previous filtered frames, so moving content leaves glowing
+// trails. Owns the three blend tables, the row offset table and the history.
+#pragma once
+#include <cstdint>
+
+extern uint8_t kerto_taulu1[256 * 256];  // [h * 256 + f]: f/5 + 9h/10, capped at 255
+extern uint8_t kerto_taulu2[256 * 256];  // h/2 + f/2
+extern uint8_t kerto_taulu3[256 * 256];  // f/10 + 9h/10
+extern int32_t kertaa_320[256];          // 320 * k, the offset of frame row k
+extern uint8_t old_kokko[320 * 200];     // the history image
+extern int32_t kokko_first_call;         // 1 until the first filter_kokko call
+
+void init_filter();
+// Blends frame (320x200) with the history through the table picked by table
+// (0: kerto_taulu1, 1: kerto_taulu2, else kerto_taulu3), then resamples the
+// blended frame into the history with the 8.8 step zoom turned by angle
+// degrees. tick is not used.
+void filter_kokko(uint8_t *frame, int32_t tick, int32_t zoom, int32_t angle, int32_t table);
+void clear_old_kokko();
+// Resamples the 320x200 frame src into dst (width x height bytes) about the
+// fixed point (160, 120). Samples outside the source leave dst unchanged.
+// Zooms are 8.8 steps of at most a few source pixels (well under 65536).
+void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
+                  int32_t zoom_x, int32_t zoom_y, int32_t angle);

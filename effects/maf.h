@@ -1,0 +1,20 @@
+// Moving-average blur: a box filter of window length r along columns
+// (vert_maf) or rows (horiz_maf), run as a sum of pre-divided levels so its
+// cost does not depend on r. Owns the weight table.
+#pragma once
+#include <cstdint>
+
+// maf_table[r][l] = l / r (r >= 1); row 0 holds 255 for every level.
+extern int32_t maf_table[640][256];
+
+void init_maf();
+// Blurs the width x height region at (src_x, src_y) of src into the region
+// at (dst_x, dst_y) of dst; both images have stride bytes per row and must be
+// distinct. The window is clipped at the region's edges, each term still
+// divided by r. spare is not read. An r outside 0..639 writes nothing.
+void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
+              int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
+              int32_t stride, int32_t spare, int32_t r);
+void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
+               int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
+               int32_t stride, int32_t spare, int32_t r);

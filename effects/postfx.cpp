@@ -1,0 +1,127 @@
+// Block brightening, film dust and the rolling film strip.
+#include "effects/postfx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+constexpr int32_t frame_w = 320, frame_h = 200;
+
+const uint8_t dust_pattern_a[16] = {
+    0, 0, 0, 0,
+    0, 0, 1, 0,
+    0, 1, 1, 0,
+    1, 0, 0, 0,
+};
+const uint8_t dust_pattern_b[16] = {
+    0, 1, 0, 0,
+    0, 1, 1, 0,
+    1, 1, 1, 1,
+    0, 1, 1, 0,
+};
+
+void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias)
+{
+    if (size < 1)
+        return;
+    for (int32_t y0 = 0; y0 < frame_h; y0 += size) {
+        const int32_t y1 = std::min(y0 + size, frame_h);
+        for (int32_t x0 = 0; x0 < frame_w; x0 += size) {
+            const int32_t x1 = std::min(x0 + size, frame_w);
+            int64_t sum = 0, count = 0;
+            for (int32_t y = y0; y < y1; y += 3) {
+                for (int32_t x = x0; x < x1; x += 3) {
+                    sum += frame[y * frame_w + x];
+                    count++;
+                }
+            }
+            // 64-bit so that large blocks and gains cannot overflow; equal to
+            // the 32-bit result wherever that one is defined.
+            const int64_t raise = ((sum * gain) / 255) / count + bias;
+            // Narrowed to -256..256 with the same result per pixel: from 256
+            // up everything saturates, and below 0 only the low 8 bits of
+            // the sum are kept.
+            const int32_t c = raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise)
+                                                              : static_cast<int32_t>(raise & 255) - 256;
+            for (int32_t y = y0; y < y1; y++) {
+                uint8_t *p = frame + y * frame_w;
+                for (int32_t x = x0; x < x1; x++) {
+                    const int32_t v = p[x] + c;
+                    p[x] = v < 256 ? static_cast<uint8_t>(v) : 255;
+                }
+            }
+        }
+    }
+}
+
+static void halve(uint8_t *frame, int32_t at)
+{
+    frame[at] = static_cast<uint8_t>(frame[at] >> 1);
+}
+
+void noise(uint8_t *frame, int32_t t)
+{
+    // A negative tick would give negative speck rows; the demo tick never is.
+    if (t < 0)
+        return;
+    const int64_t tt = static_cast<int64_t>(t);
+
+    // Scratch: present in the odd 50-tick periods, except every 15th tick.
+    const int32_t lines = (t / 50) % 2;
+    for (int32_t i = 0; i < lines; i++) {
+        if ((tt + i) % 15 == 0)
+            continue;
+        const double x = (0.1 * i + 320 * std::sin(static_cast<double>(2 * i) + 0.05 * t)) +
+                         static_cast<double>(320 + i * (tt + 160));
+        const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_w);
+        for (int32_t y = 0; y < frame_h; y++)
+            halve(frame, y * frame_w + col);
+    }
+
+    // Specks: 10 to 19 darkened pixels.
+    const int32_t specks = (t / 20) % 10 + 9;
+    for (int32_t i = 0; i <= specks; i++) {
+        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_w);
+        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_h);
+        halve(frame, row * frame_w + col);
+    }
+
+    // Dust: one black 4x4 patch. Its origin stays below 62720 = 196 rows so
+    // the four rows fit; fmod of the truncated sum equals the integer
+    // remainder and stays defined even where the sum outgrows 32 bits.
+    const uint64_t base = 13u * static_cast<uint64_t>(tt * tt) + 1000u;
+    const double p = std::trunc(static_cast<double>(base) + 500 * std::sin(t));
+    const int32_t origin = static_cast<int32_t>(std::fmod(p, 62720.0));
+    const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t k = 0; k < 4; k++)
+            if (pattern[r * 4 + k])
+                frame[origin + frame_w * r + k] = 0;
+}
+
+void filmi(uint8_t *dst, const uint8_t *src, float position)
+{
+    // trunc(position * 200) rem 200, taken through fmod so that a huge or
+    // negative roll stays defined; the two agree wherever the product fits.
+    const float b = position * 200.0f;
+    const int32_t s = std::isfinite(b) ? static_cast<int32_t>(std::fmod(b, 200.0f)) : 0;
+    for (int32_t i = 0; i < frame_h; i++) {
+        const int32_t c = s + i;
+        const int32_t q = c % frame_h;
+        uint8_t *row = dst + i * frame_w;
+        // The film frame's picture; the rows between frames form a black bar.
+        if (q >= 9 && q <= 191)
+            std::memcpy(row + 34, src + q * frame_w + 34, 252);
+        else
+            std::memset(row + 34, 0, 252);
+        std::memset(row, 0, 34);
+        std::memset(row + 286, 0, 34);
+        // Sprocket holes: every other 20-row stretch, with rounded ends.
+        if ((c / 20) % 2 != 0) {
+            const int32_t e = (c % 20 == 0 || c % 20 == 19) ? 1 : 0;
+            const int32_t w = e ? 20 : 22;
+            std::memset(row + 6 + e, 255, w);
+            std::memset(row + 292 + e, 255, w);
+        }
+    }
+}

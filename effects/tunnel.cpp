@@ -1,0 +1,54 @@
+// The tunnel: lens tables in floating point once, then integer work per pixel.
+#include "effects/tunnel.h"
+#include "assets/assets.h"
+#include <cmath>
+
+float cos_table[200];
+float sin_table[320];
+int32_t muunnos[320 * 200];
+
+void init_tunneli() {
+    for (int32_t i = 0; i < 200; i++)
+        cos_table[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.01) * 0.1);
+    for (int32_t j = 0; j < 320; j++)
+        sin_table[j] = static_cast<float>(std::sin(static_cast<double>(j) * 0.1) * 0.05);
+
+    // Single precision throughout, as the target computes it: the indices
+    // are pinned to the exact rounding of these float operations.
+    for (int32_t i = 0; i < 200; i++) {
+        float a = cos_table[i] + 1.0f;
+        for (int32_t j = 0; j < 320; j++) {
+            float d = a + sin_table[j];
+            int32_t &entry = muunnos[i * 320 + j];
+            if (d == 0.0f) {
+                entry = 0;
+                continue;
+            }
+            float e = 1.0f / d;
+            int32_t u = static_cast<int32_t>(static_cast<float>(j - 160) * e + 160.0f);
+            int32_t v = static_cast<int32_t>(static_cast<float>(i - 100) * e + 100.0f);
+            entry = v < 256 ? u + 256 * v : u + 256 * (v - 256);
+        }
+    }
+}
+
+void tunnel_draw(uint8_t *dst, const uint8_t *texels, int32_t tick, int32_t threshold) {
+    int32_t du = static_cast<int32_t>(static_cast<int64_t>(tick) * 2 % 256);
+    double swing = (std::sin(static_cast<double>(tick) * 0.01) + 1.0) * 100.0;
+    int32_t dv = static_cast<int32_t>(swing) % 256;
+    uint32_t offset = static_cast<uint32_t>(256 * dv + du);
+
+    // The index is 16 bits: the low half of the sum tiles the texture both
+    // ways. Two loops, so the per-pixel work carries no mode test.
+    if (threshold == 0) {
+        for (int32_t k = 0; k < 320 * 200; k++)
+            dst[k] = texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff];
+    } else {
+        for (int32_t k = 0; k < 320 * 200; k++)
+            dst[k] = threshold < texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff] ? 150 : 0;
+    }
+}
+
+void tunneli(uint8_t *dst, int32_t tick, int32_t threshold) {
+    tunnel_draw(dst, texture + tga_header_bytes, tick, threshold);
+}

@@ -1,0 +1,140 @@
+// The one-bit animation player and its file loader.
+#include "effects/video.h"
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+float video_spd = 1.0f;
+float video_dir = 1.0f;
+int32_t video_last_time = 0;
+uint8_t *video_bit_table = nullptr;
+uint8_t video_floor_weights[256];
+uint8_t video_ceil_weights[256];
+
+void video_turn_direction() { video_dir = -video_dir; }
+
+void video_zero_frame(video_record *v) { v->position = 0.0f; }
+
+void set_video_spd(float speed) { video_spd = speed; }
+
+uint8_t *init_bit_table() {
+    uint8_t *table = static_cast<uint8_t *>(std::malloc(2048));
+    if (!table) return nullptr;
+    std::memset(table, 0, 2048);
+    for (int32_t v = 0; v < 256; v++)
+        for (int32_t k = 0; k < 8; k++)
+            if (v & (1 << k)) table[8 * v + k] = 254;
+    return table;
+}
+
+int32_t video_cycle_frame(double k, double count) {
+    // A position driven below the single wrap (a long step backwards) leaves
+    // a negative remainder; bring it into the cycle instead of indexing
+    // before the clip.
+    if (k < 0.0) k += count;
+    float f = static_cast<float>(k + k);
+    if (f >= static_cast<float>(count)) f = static_cast<float>(2.0 * count - f - 1.0);
+    return static_cast<int32_t>(f);
+}
+
+// The position only ever changes here; the arithmetic is double precision
+// on float operands and the result is kept as a float, so playback drifts
+// exactly the same way on every machine.
+static void video_advance(video_record *v, int32_t time) {
+    // Wrapping subtraction: a time that jumps across the int range still
+    // gives the short step it really is.
+    int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(time) - static_cast<uint32_t>(video_last_time));
+    video_last_time = time;
+    double step = static_cast<double>(video_spd) * static_cast<double>(video_dir);
+    step = step * 0.025;
+    step = step * static_cast<double>(static_cast<float>(elapsed));
+    v->position = static_cast<float>(step + static_cast<double>(v->position));
+    if (v->position < 0.0f)
+        v->position = static_cast<float>(static_cast<double>(v->position) + v->frame_count * 1000.0);
+}
+
+// Per call the fraction becomes two byte tables, so the pixel loop below is
+// two lookups and an add.
+static void video_build_weights(float frac) {
+    double w = 1.0 - static_cast<double>(frac);
+    for (int32_t i = 0; i < 256; i++) {
+        video_floor_weights[i] = static_cast<uint8_t>(static_cast<uint32_t>(i * w));
+        video_ceil_weights[i] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<float>(i) * frac));
+    }
+}
+
+void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
+    if (!video_bit_table) video_bit_table = init_bit_table();
+    video_advance(v, time);
+    if (!video_bit_table || !v->frames || v->frame_count <= 0) return;
+
+    double p = v->position;
+    double n = v->frame_count;
+    const uint8_t *lo = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), n), n);
+    const uint8_t *hi = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), n), n);
+    float frac = static_cast<float>(p - std::floor(p));
+    video_build_weights(frac);
+
+    const uint8_t *bits = video_bit_table;
+    if (mode) {
+        for (int32_t i = 0; i < video_frame_bytes; i++, dst += 8) {
+            const uint8_t *a = bits + 8 * lo[i], *b = bits + 8 * hi[i];
+            for (int32_t k = 0; k < 8; k++)
+                dst[k] = static_cast<uint8_t>(video_floor_weights[a[k]] + video_ceil_weights[b[k]]);
+        }
+    } else {
+        for (int32_t i = 0; i < video_frame_bytes; i++, dst += 8) {
+            const uint8_t *a = bits + 8 * lo[i], *b = bits + 8 * hi[i];
+            for (int32_t k = 0; k < 8; k++) {
+                int32_t sum = video_floor_weights[a[k]] + video_ceil_weights[b[k]] + dst[k];
+                dst[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+            }
+        }
+    }
+}
+
+// The size by seeking to the end; -1 when the file cannot be opened or sought.
+static int64_t video_file_bytes(const char *path) {
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return -1;
+    int64_t size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+int64_t file_size(const char *path) {
+    int64_t size = video_file_bytes(path);
+    if (size < 0) std::printf("    error opening %s!\n", path);
+    return size;
+}
+
+static int32_t video_load_failed(video_record *v, const char *path, uint8_t *block) {
+    std::free(block);
+    std::printf("    error opening %s!\n", path);
+    v->frames = nullptr;
+    v->frame_count = 0;
+    return 0;
+}
+
+int32_t load_video(video_record *v, const char *path) {
+    int64_t size = video_file_bytes(path);
+    if (size < 0) return video_load_failed(v, path, nullptr);
+
+    // One block for the whole file; a trailing partial frame is read along
+    // with the rest but never shown.
+    uint8_t *block = nullptr;
+    if (size > 0) {
+        block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));
+        if (!block) return video_load_failed(v, path, nullptr);
+        FILE *f = std::fopen(path, "rb");
+        if (!f) return video_load_failed(v, path, block);
+        size_t got = std::fread(block, 1, static_cast<size_t>(size), f);
+        std::fclose(f);
+        if (got != static_cast<size_t>(size)) return video_load_failed(v, path, block);
+    }
+    v->frames = block;
+    v->frame_count = static_cast<int32_t>(size / video_frame_bytes);
+    return 1;
+}

@@ -1,0 +1,39 @@
+// The one-bit animation player: playback speed and direction shared by all
+// clips, the cross-fade between the two frames around a clip's fractional
+// position, the bit table that expands frame bytes into pixels, and the
+// loader that reads a clip from a file of whole frames.
+#pragma once
+#include "assets/assets.h"
+#include <cstdint>
+
+extern float video_spd;               // 1.0 plays 25 frames per second
+extern float video_dir;               // 1.0 forward, -1.0 backward
+extern int32_t video_last_time;       // time of the previous show_video, any clip
+extern uint8_t *video_bit_table;      // 256 entries of 8 grey levels, made on first use
+extern uint8_t video_floor_weights[256];
+extern uint8_t video_ceil_weights[256];
+
+void video_turn_direction();
+void video_zero_frame(video_record *v);
+void set_video_spd(float speed);
+
+// 2048 bytes from the heap: byte 8v + k is 254 where bit k of v is set.
+// Returns nullptr when the heap is exhausted.
+uint8_t *init_bit_table();
+
+// The frame index that step k (0..count - 1) of the back-and-forth cycle
+// shows: the even frames forward, then the odd ones back.
+int32_t video_cycle_frame(double k, double count);
+
+// Advances the clip by the time (milliseconds) since the previous call and
+// draws it into the 320x200 frame dst: mode non-zero overwrites, 0 adds
+// with a cap at 255. A clip without frames only advances.
+void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode);
+
+// Size in bytes of the file, or -1 (with a message) when it cannot be read.
+int64_t file_size(const char *path);
+
+// Reads a file of whole 8000-byte frames into the record's frame data.
+// Returns 1; on any failure prints the open error, leaves the record with
+// no frame data and no frames, and returns 0.
+int32_t load_video(video_record *v, const char *path);

@@ -1,0 +1,33 @@
+// The pattern player: song and channel state, the reset pt_init and the tick
+// pt_play, which sequences ticks, rows and order positions, starts samples
+// and notes at tick 0 and hands every channel's command to its action
+// (music/commands.h). Every voice change goes through the sd_ slots.
+#pragma once
+#include <cstdint>
+
+// Song-level state.
+extern int32_t pt_songpos;     // order position; -1 before the first tick
+extern int32_t pt_rowcount;    // row 0..63 (63 or loop start - 1 after a jump)
+extern int32_t pt_firstline;   // row at which the next pattern starts
+extern int32_t pt_vbtempo;     // speed, ticks per row; 0 stops the counter
+extern int32_t pt_bpmtempo;    // last F value of 32 or more; read by nothing
+extern int32_t pt_vbcount;     // tick within the row, 0 = tick 0
+extern int32_t pt_curpattern;  // pattern of the current order position
+extern uint8_t *pt_lineptr;    // first converted cell of the current row
+extern const int16_t *pt_vibratotable;  // waveforms shared by all channels
+extern const int16_t *pt_tremolotable;
+
+// Per-channel state.
+extern int32_t pt_cursample[32], pt_curvol[32], pt_curnote[32];
+extern int32_t pt_curperiod[32], pt_curtarget[32], pt_curfine[32];
+extern int32_t pt_tporta[32];
+extern int32_t pt_vibc[32], pt_vibd[32], pt_vibs[32];
+extern int32_t pt_trmc[32], pt_trmd[32], pt_trms[32];  // depth stored doubled
+extern int32_t pt_pattloopstart[32], pt_pattloop[32], pt_pattdelay[32];
+extern int32_t pt_glissando[32], pt_pan[32];  // not reset by pt_init
+
+// Pan of each channel, in units of 16, given whenever a cell names a sample.
+extern uint8_t pt_defaultpan[32];
+
+void pt_init();
+void pt_play();

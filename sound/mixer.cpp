@@ -1,0 +1,357 @@
+// The software mixer: voice operations, the pending-to-active hand-over, the
+// mono and stereo passes and their loops, and the output conversions.
+//
+// The loops mix each voice in runs: before a run, one division finds how many
+// output samples the voice can advance without reaching its loop end or its
+// sample end, so the inner loop carries no bound test (a 64-bit add, a byte
+// load, a multiply and an add). The output sample that reaches the bound is
+// then done one at a time by mix_step and mix_bound, exactly as a per-sample
+// loop would do it, including 32-bit wrap-around of the position.
+//
+// Products and sums are done in unsigned 32-bit arithmetic and read back as
+// signed: within the documented volume ranges that is plain signed arithmetic,
+// and outside them it wraps instead of being undefined.
+#include "sound/mixer.h"
+#include "sound/slots.h"
+#include <cmath>
+#include <cstring>
+
+int mix_rate = 44100;
+int mix_mainvolume = 63;
+int mix_activechannels = 4;
+int mix_interpolate = 0;
+
+mix_sample mix_samples[mix_maxsamples];
+mix_voice mix_voices[mix_maxvoices];
+mix_voice mix_active[mix_maxvoices];
+mix_voice *mix_curvoice = nullptr;
+int32_t mix_accum[mix_accumsize];
+
+void mix_voice_reset(mix_voice *v) {
+  v->data = nullptr;
+  v->sample = 0;
+  v->volume = 0;
+  v->posfrac = 0;
+  v->pos = 0;
+  v->stepfrac = 0;
+  v->step = 0;
+  v->loopstart = 0;
+  v->loopend = 0;
+  v->loop = 0;
+  v->length = 0;
+  v->pan = 127;
+  v->reserved = 0;
+  v->stepchanged = 1;
+  v->poschanged = 1;
+}
+
+void mix_sample_reset(mix_sample *s) {
+  s->data = nullptr;
+  s->length = 0;
+  s->loopstart = 0;
+  s->loopend = 0;
+  s->loop = 0;
+}
+
+void mix_takevoice(mix_voice *pending, mix_voice *active) {
+  uint32_t pos = active->pos, posfrac = active->posfrac;
+  int32_t step = active->step;
+  uint32_t stepfrac = active->stepfrac;
+  *active = *pending;
+  if (pending->poschanged) {
+    pending->poschanged = 0;
+  } else {
+    active->pos = pos;
+    active->posfrac = posfrac;
+  }
+  if (pending->stepchanged) {
+    pending->stepchanged = 0;
+  } else {
+    active->step = step;
+    active->stepfrac = stepfrac;
+  }
+}
+
+void mix_step(mix_voice *v) {
+  v->pos += (uint32_t)v->step;
+  uint32_t old = v->posfrac;
+  v->posfrac += v->stepfrac;
+  if (v->posfrac < old) v->pos++;
+}
+
+void mix_bound(mix_voice *v) {
+  if (v->loop) {
+    if (v->pos > v->loopend) v->pos = v->loopstart + 1;
+  } else if (v->pos >= v->length) {
+    v->pos = 0;
+    v->step = 0;
+    v->stepfrac = 0;
+  }
+}
+
+// The 32.32 position and step as one 64-bit value each: adding them is
+// exactly mix_step (the fraction's carry goes into the whole part, and the
+// whole part wraps at 32 bits).
+static uint64_t mix_pos64(const mix_voice *v) { return (uint64_t)v->pos << 32 | v->posfrac; }
+static uint64_t mix_step64(const mix_voice *v) { return (uint64_t)(uint32_t)v->step << 32 | v->stepfrac; }
+static void mix_setpos64(mix_voice *v, uint64_t p) {
+  v->pos = (uint32_t)(p >> 32);
+  v->posfrac = (uint32_t)p;
+}
+
+int mix_runlength(const mix_voice *v, int remaining) {
+  uint64_t last;  // the highest 32.32 position that mix_bound leaves alone
+  if (v->loop) {
+    last = (uint64_t)v->loopend << 32 | 0xffffffffu;
+  } else {
+    if (v->length == 0) return 0;
+    last = ((uint64_t)v->length << 32) - 1;
+  }
+  uint64_t p = mix_pos64(v), s = mix_step64(v);
+  if (p > last) return 0;
+  if (s == 0) return remaining;
+  // Below last, p + j * s cannot pass 2^64, so no wrap-around happens in a run.
+  uint64_t n = (last - p) / s;
+  return n < (uint64_t)remaining ? (int)n : remaining;
+}
+
+static inline void mix_add(int32_t *a, uint32_t v) { *a = (int32_t)((uint32_t)*a + v); }
+
+// gain x byte, in wrapping 32-bit arithmetic.
+static inline uint32_t mix_plainterm(uint32_t gain, int8_t b) { return gain * (uint32_t)(int32_t)b; }
+
+// Interpolated contribution; the weights f and 63 - f add up to 63, and each
+// product is shifted before the two are added.
+static inline uint32_t mix_interpterm(uint32_t gain, int8_t b0, int8_t b1, uint32_t f) {
+  int32_t hi = (int32_t)((uint32_t)(int32_t)b1 * gain * f) >> 6;
+  int32_t lo = (int32_t)((uint32_t)(int32_t)b0 * gain * (63 - f)) >> 6;
+  return (uint32_t)hi + (uint32_t)lo;
+}
+
+// Runs one voice over count output samples, calling add(k, i0, i1, f) for
+// output sample k with the byte index i0 to read, the next byte index i1 and
+// the weight f (top six bits of the position fraction). Inside a run nothing
+// needs bounding; the sample at a bound is advanced and bounded on its own.
+// There i1 is i0 + 1 but never beyond length + 1, the last guard byte: only a
+// loop that starts at the sample's very end can ask for more.
+template <typename Add> static inline void mix_runs(mix_voice *v, int count, Add add) {
+  int k = 0;
+  while (k < count) {
+    int n = mix_runlength(v, count - k);
+    uint64_t p = mix_pos64(v);
+    const uint64_t s = mix_step64(v);
+    for (int i = 0; i < n; i++) {
+      p += s;
+      uint32_t i0 = (uint32_t)(p >> 32);
+      add(k + i, i0, i0 + 1, (uint32_t)p >> 26);
+    }
+    mix_setpos64(v, p);
+    k += n;
+    if (k == count) break;
+    mix_step(v);
+    mix_bound(v);
+    uint32_t i0 = v->pos, i1 = i0 + 1 > v->length + 1 ? v->length + 1 : i0 + 1;
+    add(k++, i0, i1, v->posfrac >> 26);
+  }
+}
+
+void mix_mono_plain(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+  const int8_t *d = v->data;
+  mix_runs(v, count, [=](int k, uint32_t i0, uint32_t, uint32_t) {
+    mix_add(&acc[k], mix_plainterm(gain, d[i0]));
+  });
+}
+
+void mix_mono_interp(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+  const int8_t *d = v->data;
+  mix_runs(v, count, [=](int k, uint32_t i0, uint32_t i1, uint32_t f) {
+    mix_add(&acc[k], mix_interpterm(gain, d[i0], d[i1], f));
+  });
+}
+
+void mix_stereo_plain(mix_voice *v, int32_t *acc, int count, uint32_t lgain, uint32_t rgain) {
+  const int8_t *d = v->data;
+  mix_runs(v, count, [=](int k, uint32_t i0, uint32_t, uint32_t) {
+    mix_add(&acc[2 * k], mix_plainterm(lgain, d[i0]));
+    mix_add(&acc[2 * k + 1], mix_plainterm(rgain, d[i0]));
+  });
+}
+
+void mix_stereo_interp(mix_voice *v, int32_t *acc, int count, uint32_t lgain, uint32_t rgain) {
+  const int8_t *d = v->data;
+  mix_runs(v, count, [=](int k, uint32_t i0, uint32_t i1, uint32_t f) {
+    mix_add(&acc[2 * k], mix_interpterm(lgain, d[i0], d[i1], f));
+    mix_add(&acc[2 * k + 1], mix_interpterm(rgain, d[i0], d[i1], f));
+  });
+}
+
+void mix_out16(int16_t *out, const int32_t *acc, int count) {
+  for (int k = 0; k < count; k++) {
+    int32_t v = acc[k];
+    out[k] = (int16_t)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+  }
+}
+
+void mix_out8(uint8_t *out, const int32_t *acc, int count) {
+  for (int k = 0; k < count; k++) {
+    int32_t w = acc[k] >> 9;
+    out[k] = (uint8_t)((w < -128 ? -128 : w > 127 ? 127 : w) + 128);
+  }
+}
+
+// Interleaved left/right values are converted one after the other, so the
+// stereo forms are the mono conversions over twice as many values.
+void mix_out16_stereo(int16_t *out, const int32_t *acc, int count) { mix_out16(out, acc, 2 * count); }
+void mix_out8_stereo(uint8_t *out, const int32_t *acc, int count) { mix_out8(out, acc, 2 * count); }
+
+void sd_mix_init(int rate) {
+  mix_rate = rate;
+  for (mix_voice &v : mix_voices) mix_voice_reset(&v);
+  for (mix_voice &v : mix_active) mix_voice_reset(&v);
+  for (mix_sample &s : mix_samples) mix_sample_reset(&s);
+}
+
+void sd_mix_setfunctions() {
+  sd_getsample = sd_mix_getsample;
+  sd_selectchannel = sd_mix_selectchannel;
+  sd_setsample = sd_mix_setsample;
+  sd_setamigaperiod = sd_mix_setamigaperiod;
+  sd_setvolume = sd_mix_setvolume;
+  sd_setpanning = sd_mix_setpanning;
+  sd_setoffset = sd_mix_setoffset;
+  sd_setmainvolume = sd_mix_setmainvolume;
+  sd_setactivechannels = sd_mix_setactivechannels;
+}
+
+// A loop that ended past the sample, or started past its own end, would make
+// the loops read outside the sample's memory; such loops are pulled in to the
+// sample (loop start <= loop end <= length), which leaves every valid loop as
+// it was given.
+int sd_mix_getsample(int number, const int8_t *data, uint32_t length, uint32_t loop_start,
+                     uint32_t loop_end, int loop_flag) {
+  if (number < 0 || number >= mix_maxsamples) return 0;
+  if (loop_end > length) loop_end = length;
+  if (loop_start > loop_end) loop_start = loop_end;
+  mix_sample *s = &mix_samples[number];
+  s->data = data;
+  s->length = length;
+  s->loopstart = loop_start;
+  s->loopend = loop_end;
+  s->loop = loop_flag;
+  return 1;
+}
+
+// Voice calls before any selection, or for a voice or sample number out of
+// range, are ignored rather than writing outside the tables.
+void sd_mix_selectchannel(int voice) {
+  if (voice >= 0 && voice < mix_maxvoices) mix_curvoice = &mix_voices[voice];
+}
+
+void sd_mix_setsample(int number) {
+  mix_voice *v = mix_curvoice;
+  if (!v || number < 0 || number >= mix_maxsamples) return;
+  const mix_sample *s = &mix_samples[number];
+  v->sample = number;
+  v->data = s->data;
+  v->loopstart = s->loopstart;
+  v->loopend = s->loopend;
+  v->loop = s->loop;
+  v->length = s->length;
+}
+
+void sd_mix_setamigaperiod(int period) {
+  mix_voice *v = mix_curvoice;
+  if (!v) return;
+  if (period == 0 || mix_rate == 0) {
+    // A rate of 0 cannot come from a device; it holds the voice like period 0.
+    v->step = 0;
+    v->stepfrac = 0;
+  } else {
+    double x = mix_paulaclock / ((double)period * (double)mix_rate);
+    double whole;
+    double frac = std::modf(x, &whole);
+    v->step = (3546836 / period) / mix_rate;
+    v->stepfrac = (uint32_t)(int32_t)(frac * 16777216.0) << 8;
+  }
+  v->stepchanged = 1;
+}
+
+void sd_mix_setvolume(int volume) {
+  if (mix_curvoice) mix_curvoice->volume = volume;
+}
+
+void sd_mix_setpanning(int pan) {
+  if (mix_curvoice) mix_curvoice->pan = pan;
+}
+
+void sd_mix_setoffset(uint32_t offset) {
+  mix_voice *v = mix_curvoice;
+  if (!v) return;
+  if (offset > v->loopend) v->loop = 0;
+  if (offset < v->length) {
+    v->pos = offset;
+    v->posfrac = 0;
+    v->poschanged = 1;
+  }
+}
+
+void sd_mix_setmainvolume(int volume) { mix_mainvolume = volume >= 253 ? 252 : volume; }
+
+void sd_mix_setactivechannels(int count) { mix_activechannels = count; }
+
+// Voices the passes work on: the setting, kept within the voice table.
+static int mix_passvoices() {
+  return mix_activechannels < 0 ? 0 : mix_activechannels > mix_maxvoices ? mix_maxvoices : mix_activechannels;
+}
+
+static bool mix_silent(const mix_voice *v) { return v->length == 0 || v->volume == 0 || !v->data; }
+
+// A pass longer than the accumulator is mixed in accumulator-sized pieces
+// after one hand-over; the voices advance exactly as in one long pass.
+void sd_mix_mono(void *buf, int count, int sixteen) {
+  int voices = mix_passvoices();
+  for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
+  for (int done = 0; done < count;) {
+    int n = count - done < mix_accumsize ? count - done : mix_accumsize;
+    std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
+    for (int i = 0; i < voices; i++) {
+      mix_voice *v = &mix_active[i];
+      if (mix_silent(v)) continue;
+      uint32_t gain = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+      if (mix_interpolate)
+        mix_mono_interp(v, mix_accum, n, gain);
+      else
+        mix_mono_plain(v, mix_accum, n, gain);
+    }
+    if (sixteen)
+      mix_out16((int16_t *)buf + done, mix_accum, n);
+    else
+      mix_out8((uint8_t *)buf + done, mix_accum, n);
+    done += n;
+  }
+}
+
+void sd_mix_stereo(void *buf, int count, int sixteen) {
+  int voices = mix_passvoices();
+  for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
+  for (int done = 0; done < count;) {
+    int n = count - done < mix_accumsize / 2 ? count - done : mix_accumsize / 2;
+    std::memset(mix_accum, 0, sizeof(int32_t) * 2 * (size_t)n);
+    for (int i = 0; i < voices; i++) {
+      mix_voice *v = &mix_active[i];
+      if (mix_silent(v)) continue;
+      uint32_t vol = (uint32_t)v->volume, mv = (uint32_t)mix_mainvolume;
+      uint32_t lgain = vol * (255u - (uint32_t)v->pan) * mv / 8064u;
+      uint32_t rgain = vol * (uint32_t)v->pan * mv / 8064u;
+      if (mix_interpolate)
+        mix_stereo_interp(v, mix_accum, n, lgain, rgain);
+      else
+        mix_stereo_plain(v, mix_accum, n, lgain, rgain);
+    }
+    if (sixteen)
+      mix_out16_stereo((int16_t *)buf + 2 * done, mix_accum, n);
+    else
+      mix_out8_stereo((uint8_t *)buf + 2 * done, mix_accum, n);
+    done += n;
+  }
+}

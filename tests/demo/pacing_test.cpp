@@ -1,0 +1,72 @@
+#include "demo/frame.h"
+#include "demo/pacing.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ScreenMode, ExactlyOneOfDashWAndNameEndingInW) {
+    struct Case { std::vector<const char *> argv; int full; };
+    const Case cases[] = {
+        {{"orvalis"}, 0},
+        {{"orvalis", "-w"}, 1},
+        {{"orvalisw"}, 1},
+        {{"orvalisw", "-w"}, 0},
+        {{"orvalis", "-w", "x"}, 0},
+        {{"orvalis", "x", "-w"}, 0},
+        {{"orvalis", "-W"}, 0},
+        {{"orvalisW"}, 0},
+        {{""}, 0},
+        {{"", "-w"}, 1},
+        {{"./bin/w"}, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(screen_fullscreen((int)c.argv.size(), c.argv.data()), c.full)
+            << c.argv[0] << " with " << c.argv.size() - 1 << " arguments";
+    }
+    EXPECT_EQ(screen_fullscreen(0, nullptr), 0);
+}
+
+TEST(Pacing, TickIsWholeTwentyMillisecondSteps) {
+    struct Case { uint32_t now, start; int32_t tick; };
+    const Case cases[] = {
+        {1000, 1000, 0}, {1019, 1000, 0}, {1020, 1000, 1}, {1039, 1000, 1},
+        {1040, 1000, 2}, {2000, 1000, 50}, {5, 4294967290u, 0}, {15, 4294967290u, 1},
+    };
+    for (const Case &c : cases) EXPECT_EQ(demo_tick(c.now, c.start), c.tick) << c.now;
+}
+
+// A clock that advances 1 ms per reading, plus whatever a frame "costs".
+static uint32_t fake_ms;
+static uint32_t fake_now() { return fake_ms++; }
+
+static std::vector<int32_t> drawn_ticks(uint32_t frame_cost_ms, int frames) {
+    std::vector<int32_t> ticks;
+    fake_ms = 500;
+    uint32_t start = 500;
+    int32_t next_tick = 1;
+    for (int i = 0; i < frames; i++) {
+        int32_t tick = wait_for_frame(fake_now, start, next_tick);
+        ticks.push_back(tick);
+        fake_ms += frame_cost_ms;
+        next_tick = tick + 1;
+    }
+    return ticks;
+}
+
+TEST(Pacing, FramesAtEveryOtherTickWhenDrawingIsQuick) {
+    EXPECT_EQ(drawn_ticks(0, 5), (std::vector<int32_t>{2, 4, 6, 8, 10}));
+}
+
+TEST(Pacing, SlowFramesSkipTicksWithoutCatchingUp) {
+    // 100 ms per frame: the next frame comes at the first tick that is far
+    // enough on, never on two consecutive ticks.
+    std::vector<int32_t> t = drawn_ticks(100, 4);
+    EXPECT_EQ(t, (std::vector<int32_t>{2, 7, 12, 17}));
+    for (size_t i = 1; i < t.size(); i++) EXPECT_GE(t[i] - t[i - 1], 2);
+}
+
+TEST(Pacing, WaitPointsCurbufAtBuf) {
+    curbuf = buf2;
+    fake_ms = 0;
+    wait_for_frame(fake_now, 0, 1);
+    EXPECT_EQ(curbuf, buf);
+}

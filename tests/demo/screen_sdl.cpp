@@ -1,0 +1,26 @@
+#include "demo/blit.h"
+#include "demo/frame.h"
+#include "demo/screen_sdl.h"
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+// A 16-bit memory surface stands in for the screen.
+TEST(ScreenSdl, GreyRampPaletteAndLetterboxedFrame) {
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_NE(s, nullptr);
+    init_palette(s, 1, 0);
+    EXPECT_EQ(palette_table[0], 0);
+    EXPECT_EQ(palette_table[255], 0xFFFF);
+    EXPECT_EQ(palette_table[128], SDL_MapRGB(s->format, 128, 128, 128));
+    for (int g = 1; g < 256; g++) EXPECT_GE(palette_table[g] & 0xF800, palette_table[g - 1] & 0xF800);
+
+    clear_screen(s);
+    for (int i = 0; i < frame_bytes; i++) buf[i] = 255;
+    blit_surface(s, buf);
+    for (int y = 0; y < 240; y++) {
+        const uint16_t *row = (const uint16_t *)((const uint8_t *)s->pixels + y * s->pitch);
+        uint16_t want = (y >= 20 && y < 220) ? 0xFFFF : 0;
+        for (int x = 0; x < 320; x++) ASSERT_EQ(row[x], want) << x << "," << y;
+    }
+    SDL_FreeSurface(s);
+}

@@ -1,0 +1,55 @@
+# Helpers for the end-to-end scripts: a private X server and the show in it.
+# Usage: . lib.bash BUILD_DIR; needs Xvfb, xdotool and ImageMagick.
+BUILD=$1
+BIN=$BUILD/bin/orvalis
+TITLE="GP32 stuff by Quorlane & Vrel"
+tmp=$(mktemp -d)
+xvfb_pid=""
+show_pid=""
+cleanup() {
+    [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$tmp/out" ] && sed 's/^/  show: /' "$tmp/out"; exit 1; }
+
+start_xvfb() {
+    local d
+    for d in $(seq 91 140); do
+        [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || break
+    done
+    Xvfb :$d -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=:$d
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fail "Xvfb did not start"
+}
+
+# start_show [VAR=value...]: starts the show and waits for its window.
+start_show() {
+    env "$@" "$BIN" >"$tmp/out" 2>&1 &
+    show_pid=$!
+    wid=$(timeout 20 xdotool search --sync --name "^$TITLE\$" | head -n 1)
+    [ -n "$wid" ] || fail "no window appeared"
+}
+
+# wait_exit SECONDS: waits for the show to end and sets rc to its status.
+wait_exit() {
+    local i
+    for i in $(seq $(($1 * 10))); do
+        kill -0 "$show_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$show_pid" 2>/dev/null; then fail "the show did not end"; fi
+    wait "$show_pid"; rc=$?
+    show_pid=""
+}
+
+# shot FILE: screenshot of the show's window.
+shot() { import -window "$wid" "$1" || fail "screenshot failed"; }
+
+# area_max FILE GEOMETRY: the brightest grey inside the area (0..1).
+area_max() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:maxima]' info:; }
+
+press() { xdotool windowfocus "$wid" 2>/dev/null; xdotool key --clearmodifiers "$1"; }

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The show in a real X server: its window, the letterbox, the keys and mouse
+# that end it, a close request that does not; and the error without X.
+set -u
+. "$(dirname "$0")/lib.bash" "$1"
+
+# Without a display the X11 driver cannot start: one clear line, non-zero.
+SDL_VIDEODRIVER=x11 DISPLAY= SDL_AUDIODRIVER=dummy timeout 20 "$BIN" >/dev/null 2>"$tmp/err"
+rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "no-display run returned $rc"
+grep -q "orvalis: cannot start SDL" "$tmp/err" || fail "no clear error without display: $(cat "$tmp/err")"
+
+start_xvfb
+
+start_show
+sleep 1.5
+shot "$tmp/a.png"
+size=$(identify -format '%w %h' "$tmp/a.png")
+[ "$size" = "320 240" ] || fail "window is $size, not 320 240"
+[ "$(area_max "$tmp/a.png" 320x20+0+0)" = 0 ] || fail "top band is not black"
+[ "$(area_max "$tmp/a.png" 320x20+0+220)" = 0 ] || fail "bottom band is not black"
+grep -q "Orvalis..." "$tmp/out" || fail "no title line"
+
+# A close request is not among the handled events.
+"$BUILD/bin/x11-close" "$TITLE" || fail "could not send the close request"
+sleep 1
+kill -0 "$show_pid" 2>/dev/null || fail "the show ended on a close request"
+
+press Escape
+wait_exit 10
+[ $rc -eq 0 ] || fail "Escape ended the show with status $rc"
+
+start_show
+sleep 1
+xdotool mousemove --window "$wid" 100 100 click 1
+wait_exit 10
+[ $rc -eq 0 ] || fail "a mouse click ended the show with status $rc"
+echo "window e2e: ok"

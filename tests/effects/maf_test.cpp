@@ -1,0 +1,146 @@
+// Moving-average blur: window edges, the weight table's special rows and the
+// two directions.
+#include "effects/maf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Maf : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { init_maf(); }
+};
+
+// Sum of l / r over the rows of the window that lie in the column, or 0 for
+// r = 0: the blur's definition, written the slow way.
+std::vector<int32_t> clipped_window(const std::vector<uint8_t> &s, int32_t r)
+{
+    const int32_t n = static_cast<int32_t>(s.size()), a = r / 2, b = r - a;
+    std::vector<int32_t> out(n, 0);
+    if (r == 0)
+        return out;
+    for (int32_t k = 0; k < n; k++)
+        for (int32_t j = k - b + 1; j <= k + a; j++)
+            if (j >= 0 && j < n)
+                out[k] += s[j] / r;
+    return out;
+}
+
+TEST_F(Maf, Table)
+{
+    EXPECT_EQ(maf_table[0][0], 255);
+    EXPECT_EQ(maf_table[0][17], 255);
+    EXPECT_EQ(maf_table[1][200], 200);
+    EXPECT_EQ(maf_table[25][255], 10);
+    EXPECT_EQ(maf_table[60][255], 4);
+    EXPECT_EQ(maf_table[639][255], 0);
+}
+
+// A region in the middle of a larger image: only the destination region is
+// written, and source and destination corners may differ.
+TEST_F(Maf, ShortWindowsOnARegion)
+{
+    constexpr int32_t stride = 16, rows = 12;
+    constexpr int32_t sx = 2, sy = 3, dx = 5, dy = 1, w = 9, h = 8;
+    std::vector<uint8_t> src(stride * rows);
+    for (size_t k = 0; k < src.size(); k++)
+        src[k] = static_cast<uint8_t>(37 * k + 11);
+    auto s = [&](int32_t x, int32_t y) { return src[(sy + y) * stride + sx + x]; };
+
+    struct Case { int32_t r; };
+    for (const Case c : {Case{1}, Case{0}, Case{2}}) {
+        std::vector<uint8_t> dst(stride * rows, 77);
+        vert_maf(src.data(), dst.data(), sx, sy, dx, dy, w, h, stride, 200, c.r);
+        for (int32_t y = 0; y < rows; y++) {
+            for (int32_t x = 0; x < stride; x++) {
+                const int32_t got = dst[y * stride + x];
+                const int32_t rx = x - dx, ry = y - dy;
+                if (rx < 0 || rx >= w || ry < 0 || ry >= h) {
+                    ASSERT_EQ(got, 77) << "outside the region at " << x << "," << y;
+                    continue;
+                }
+                int32_t want = 0;
+                if (c.r == 1)
+                    want = s(rx, ry);
+                else if (c.r == 2)
+                    want = s(rx, ry) / 2 + (ry + 1 < h ? s(rx, ry + 1) / 2 : 0);
+                ASSERT_EQ(got, want) << "r " << c.r << " at " << rx << "," << ry;
+            }
+        }
+    }
+}
+
+TEST_F(Maf, UniformWhiteFrame)
+{
+    struct Case { int32_t r, first, interior, last; };
+    const Case cases[] = {
+        {10, 150, 250, 125},  // rows 0..5 and 195..199 in the edge windows
+        {25, 130, 250, 130},  // 13 terms of 10 at either edge
+        {60, 124, 240, 120},  // 31 and 30 terms of 4
+    };
+    static uint8_t src[320 * 200], dst[320 * 200];
+    std::memset(src, 255, sizeof src);
+    for (const Case &c : cases) {
+        vert_maf(src, dst, 0, 0, 0, 0, 320, 200, 320, 200, c.r);
+        for (int32_t x : {0, 159, 319}) {
+            EXPECT_EQ(dst[x], c.first) << "r " << c.r;
+            EXPECT_EQ(dst[100 * 320 + x], c.interior) << "r " << c.r;
+            EXPECT_EQ(dst[199 * 320 + x], c.last) << "r " << c.r;
+        }
+        for (int32_t y = c.r; y < 200 - c.r; y++)
+            ASSERT_EQ(dst[y * 320 + 7], c.interior) << "r " << c.r << " row " << y;
+    }
+}
+
+// Windows as long as the column and longer: every output sums the clipped
+// window, and nothing outside the column is read.
+TEST_F(Maf, LongWindowsMatchTheClippedSum)
+{
+    const std::vector<uint8_t> column = {255, 3, 128, 90, 250, 17, 64, 200};
+    for (int32_t r : {3, 7, 8, 9, 20, 639}) {
+        std::vector<uint8_t> src(column), dst(column.size(), 1);
+        vert_maf(src.data(), dst.data(), 0, 0, 0, 0, 1, 8, 1, 0, r);
+        const std::vector<int32_t> want = clipped_window(column, r);
+        for (size_t k = 0; k < column.size(); k++)
+            EXPECT_EQ(dst[k], want[k]) << "r " << r << " row " << k;
+    }
+}
+
+TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture)
+{
+    constexpr int32_t w = 40, h = 30;
+    std::vector<uint8_t> pic(w * h), tpic(w * h);
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++)
+            tpic[x * h + y] = pic[y * w + x] = static_cast<uint8_t>((x * 29 + y * y * 7) & 255);
+    for (int32_t r : {0, 1, 2, 5, 12, 30}) {
+        std::vector<uint8_t> out(w * h), tout(w * h);
+        horiz_maf(pic.data(), out.data(), 0, 0, 0, 0, w, h, w, 0, r);
+        vert_maf(tpic.data(), tout.data(), 0, 0, 0, 0, h, w, h, 0, r);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++)
+                ASSERT_EQ(out[y * w + x], tout[x * h + y]) << "r " << r << " at " << x << "," << y;
+    }
+}
+
+TEST_F(Maf, SpareArgumentAndBadWindowLengths)
+{
+    std::vector<uint8_t> src(64), a(64, 9), b(64, 9);
+    for (size_t k = 0; k < src.size(); k++)
+        src[k] = static_cast<uint8_t>(k * 31);
+    vert_maf(src.data(), a.data(), 0, 0, 0, 0, 8, 8, 8, 200, 4);
+    vert_maf(src.data(), b.data(), 0, 0, 0, 0, 8, 8, 8, -123456, 4);
+    EXPECT_EQ(a, b);
+
+    for (int32_t r : {-1, 640, 100000}) {
+        std::vector<uint8_t> dst(64, 9);
+        vert_maf(src.data(), dst.data(), 0, 0, 0, 0, 8, 8, 8, 0, r);
+        horiz_maf(src.data(), dst.data(), 0, 0, 0, 0, 8, 8, 8, 0, r);
+        EXPECT_EQ(dst, std::vector<uint8_t>(64, 9)) << "r " << r;
+    }
+}
+
+}  // namespace
