@@ -37,11 +37,16 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias)
             }
             // 64-bit so that large blocks and gains cannot overflow; equal to
             // the 32-bit result wherever that one is defined.
-            const int64_t c = ((sum * gain) / 255) / count + bias;
+            const int64_t raise = ((sum * gain) / 255) / count + bias;
+            // Narrowed to -256..256 with the same result per pixel: from 256
+            // up everything saturates, and below 0 only the low 8 bits of
+            // the sum are kept.
+            const int32_t c = raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise)
+                                                              : static_cast<int32_t>(raise & 255) - 256;
             for (int32_t y = y0; y < y1; y++) {
                 uint8_t *p = frame + y * frame_w;
                 for (int32_t x = x0; x < x1; x++) {
-                    const int64_t v = p[x] + c;
+                    const int32_t v = p[x] + c;
                     p[x] = v < 256 ? static_cast<uint8_t>(v) : 255;
                 }
             }

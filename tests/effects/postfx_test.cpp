@@ -29,6 +29,8 @@ TEST(Blox, GainAndBiasOnly)
         {0, 255, 1, 255},   // every pixel saturates
         {0, 255, 0, 255},
         {0, -10, 5, 251},   // below zero keeps the low 8 bits
+        {0, -300, 5, 217},
+        {1000000, 0, 1, 255},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> f(n_pixels, c.level);
