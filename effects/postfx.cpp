@@ -107,7 +107,8 @@ void noise(uint8_t *frame, int32_t t)
     // The dust patch's origin stays below 62720 = 196 rows so the four rows
     // fit; fmod of the truncated sum equals the integer remainder and stays
     // defined even where the sum outgrows 32 bits.
-    const double p = std::trunc(static_cast<double>(13u * static_cast<uint64_t>(tt * tt) + 1000u) + 500 * std::sin(t));
+    const uint64_t base = 13u * static_cast<uint64_t>(tt * tt) + 1000u;
+    const double p = std::trunc(static_cast<double>(base) + 500 * std::sin(t));
     const int32_t origin = static_cast<int32_t>(std::fmod(p, 62720.0));
     noise_marks(frame, t, origin);
 }
