@@ -330,7 +330,7 @@ static int make_chip() {
         syn_buf[t] = s;
     }
     syn_attack(n, 32);
-    return syn_store(S_CHIP, "chip", n, ls, ll, 36, -24, 0, 120.0);
+    return syn_store(S_CHIP, "chip", n, ls, ll, 26, -24, 0, 120.0);
 }
 
 // Struck instruments: partials (ratio to a 32-sample cycle, level, decay in
@@ -360,7 +360,7 @@ static int make_sub() {
     const int32_t ls = 256, ll = 1024, n = ls + ll + 2;
     for (int32_t t = 0; t < n; t++) syn_buf[t] = syn_sin(t / 256.0);
     syn_attack(n, ls);
-    return syn_store(S_SUB, "sub", n, ls, ll, 26, 12, 0, 124.0);
+    return syn_store(S_SUB, "sub", n, ls, ll, 22, 12, 0, 124.0);
 }
 
 // Riser: noise through a band-pass climbing from 300 Hz to 6 kHz, with a
@@ -432,7 +432,7 @@ static int make_choir() {
         }
     }
     syn_attack(n, ls);
-    return syn_store(S_CHOIR, "choir", n, ls, p, 34, -12, 0, 124.0);
+    return syn_store(S_CHOIR, "choir", n, ls, p, 30, -12, 0, 124.0);
 }
 
 static int make_tom() {
@@ -490,7 +490,7 @@ static int make_keys() {
     for (int32_t t = 0; t < n; t++) syn_buf[t] = syn_softclip(syn_buf[t] * 1.3);
     syn_attack(n, 16);
     syn_fade_out(n, 6000);
-    return syn_store(S_KEYS, "keys", n, 0, 0, 34, -24, 0, 124.0);
+    return syn_store(S_KEYS, "keys", n, 0, 0, 28, -24, 0, 124.0);
 }
 
 // Down-lifter: a band of noise falling from 5 kHz to 200 Hz.
@@ -535,7 +535,7 @@ static int make_atmos() {
     // Breathing: two slow swells per loop.
     for (int32_t t = 0; t < n; t++) syn_buf[t] *= 1.0 + 0.25 * syn_tab[(2 * (int64_t)t) % p];
     syn_attack(n, ls);
-    return syn_store(S_ATMOS, "atmosphere", n, ls, p, 40, 0, 0, 124.0);
+    return syn_store(S_ATMOS, "atmosphere", n, ls, p, 34, 0, 0, 124.0);
 }
 
 int song_make_samples() {

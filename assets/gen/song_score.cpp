@@ -92,7 +92,9 @@ static const int prog[song_pattern_count][4] = {
 
 static const song_chord *bar_chord(int p, int row) { return &chords[prog[p][row / 16]]; }
 
-// Drum line on channel 0 from row r0, one character per row.
+// Drum line on channel 0 from row r0, one character per row: K kick (k soft,
+// d late), S snare (s, a, b softer; r, q rolls), C clap, h hat (g soft),
+// o open hat, R ride, T M L toms, I impact, V reverse cymbal.
 static void drums(int p, int r0, const char *s) {
     for (int i = 0; s[i]; i++) {
         int r = r0 + i;
@@ -102,6 +104,8 @@ static void drums(int p, int r0, const char *s) {
         case 'd': hit(p, r, 0, S_KICK, EXT, DELAY | 3); break;  // pushed late, a flam
         case 'S': hit(p, r, 0, S_SNARE); break;
         case 's': hit(p, r, 0, S_SNARE, VOL, 20); break;
+        case 'a': hit(p, r, 0, S_SNARE, VOL, 26); break;
+        case 'b': hit(p, r, 0, S_SNARE, VOL, 34); break;
         case 'r': hit(p, r, 0, S_SNARE, EXT, RETRIG | 3); break;  // two hits in the row
         case 'q': hit(p, r, 0, S_SNARE, EXT, RETRIG | 2); break;  // three hits in the row
         case 'C': hit(p, r, 0, S_CLAP); break;
@@ -148,11 +152,12 @@ static void pad(int p, int r, int chord, int e = 0, int prm = 0) {
     nt(p, r, 2, chords[chord].minor ? S_PADMIN : S_PADMAJ, chords[chord].pad, e, prm);
 }
 
-// One pad chord per bar; the last row before each change dips the volume so
-// the change does not jump.
-static void pads(int p) {
+// One pad chord per bar (at volume vol, or the pad's own when 0); the last
+// row before each change dips the volume so the change does not jump.
+static void pads(int p, int vol = 0) {
     for (int bar = 0; bar < 4; bar++) {
-        pad(p, bar * 16, prog[p][bar]);
+        if (vol) pad(p, bar * 16, prog[p][bar], VOL, vol);
+        else pad(p, bar * 16, prog[p][bar]);
         fx_free(p, bar * 16 + 15, 2, VSLIDE, 0x03);
     }
 }
@@ -376,7 +381,7 @@ static void pat_break_a(int p) {
     drums(p, 48, "V...............");
     bassbar(p, 0, S_SUB, "R...............");
     for (int bar = 1; bar < 4; bar++) bassbar(p, bar, S_SUB, "G...............");
-    pads(p);
+    pads(p, 30);
     for (int r = 17; r < 31; r++) fx(p, r, 2, TREM, 0x34);
     for (int r = 49; r < 64; r++) fx(p, r, 2, TREM, 0x34);
     melody(p, 3, S_KEYS, "0:A4:4 4:C5:4 8:F5:4 12:E5:4 32:E5:4 36:C5:4 40:A4:2 42:B4:2 44:C5:4");
@@ -392,7 +397,7 @@ static void pat_break_b(int p) {
     bassbar(p, 1, S_SUB, "G..............~");
     bassbar(p, 2, S_BASS, bass_main);
     bassbar(p, 3, S_BASS, "R~R~R~R~R.......");
-    pads(p);
+    pads(p, 32);
     for (int r = 17; r < 31; r++) fx(p, r, 2, TREM, 0x34);
     melody(p, 3, S_KEYS, "0:A4:4 4:C5:4 8:F5:4 12:G5:4");
     melody(p, 3, S_CHOIR, "16:D5:16");
@@ -493,12 +498,12 @@ static void pat_drive_c(int p) {
 // Pattern 15, the climb: snare density doubles each bar, the pads swell,
 // the chip arpeggio rises and the riser leads into the climax.
 static void pat_climb(int p) {
-    drums(p, 0, "K.S.K.S.K.S.K.S.K.S.K.S.K.S.KSSS");
-    drums(p, 32, "KSSSKSSSKSSSKSSS");
+    drums(p, 0, "k.a.k.a.k.a.k.a.K.b.k.b.K.b.Kbbb");
+    drums(p, 32, "KbSbKbSbKbSbKSSS");
     drums(p, 48, "rrrrrrrrqqqqqqqq");
     bassbar(p, 0, S_BASS, "R~R~R~R~R~R~R~R~");
     bassbar(p, 1, S_BASS, "R~R~R~R~R~R~R~R~");
-    bassbar(p, 2, S_BASS, "RRRRRRRRRRRRRRRR");
+    bassbar(p, 2, S_BASS, "R~R~R~R~R~R~ROR~");
     bassbar(p, 3, S_BASS, "ROROROROROROROR.");
     fx(p, 63, 1, PORTUP, 6);
     for (int bar = 0; bar < 4; bar++) {
