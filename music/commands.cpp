@@ -137,12 +137,12 @@ static void positionjump(int, const uint8_t *cell) {
 // C: set volume, not limited to 64.
 static void setvolume(int i, const uint8_t *cell) { setvol(i, cell[3]); }
 
-// D: pattern break. The target is written in decimal digits; rows past
-// the pattern's end are held to its last row.
+// D: pattern break. The target is written in decimal digits; a target past
+// the pattern's end starts the next pattern at its top, as trackers do.
 static void patternbreak(int, const uint8_t *cell) {
     int row = hi(cell) * 10 + lo(cell);
     pt_rowcount = 63;
-    pt_firstline = row > 63 ? 63 : row;
+    pt_firstline = row > 63 ? 0 : row;
 }
 
 // E1, E2: fine portamento by exactly 1.

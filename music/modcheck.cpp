@@ -29,7 +29,7 @@ static uint64_t fit_sample(uint8_t *header, uint64_t ofs, uint32_t size) {
     }
     uint64_t loopstart = (uint64_t)header_word(header + 26) * 2;
     uint64_t looplen = (uint64_t)header_word(header + 28) * 2;
-    if (looplen >= 4 && loopstart + looplen > len) {
+    if (loopstart + looplen > len) {
         if (loopstart < len) {
             put_header_word(header + 28, (uint32_t)((len - loopstart) / 2));
         } else {

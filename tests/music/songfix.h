@@ -45,3 +45,20 @@ inline mb_module fix_module(std::map<int, std::string> rows) {
     m.patterns = {rows};
     return m;
 }
+
+// Row of the current pattern that the player reads.
+inline int fix_playedrow() {
+    return (int)((pt_lineptr - pt_patterns[pt_curpattern]) / (pt_channels * 4));
+}
+
+inline int fix_position() { return pt_songpos * 100 + pt_rowcount; }
+
+// Loads m and plays n ticks; the calls for voice 0 of each tick.
+inline std::vector<std::string> fix_ticks(const mb_module &m, int n) {
+    std::vector<std::string> out;
+    if (!fix_load(m)) return out;
+    for (int t = 0; t < n; t++) out.push_back(fix_tick(0));
+    return out;
+}
+
+typedef std::vector<std::string> fix_log;

@@ -1,0 +1,230 @@
+// One case per pattern command: the slot calls of voice 0 at each tick.
+#include "music/periods.h"
+#include "tests/music/songfix.h"
+#include <gtest/gtest.h>
+
+static const std::string start = "vol 40, pan 112, smp 1, ";  // sample 1 named in the cell
+
+TEST(Commands, Arpeggio037CyclesThreeNotes) {
+    EXPECT_EQ(fix_ticks(fix_module({{0, "C-2 01 037"}}), 6),
+              (fix_log{start + "per 856, ofs 0, per 856", "per 720", "per 570", "per 856", "per 720", "per 570"}));
+}
+
+// Notes above the table's end read its last entry, in every finetune row.
+TEST(Commands, ArpeggioPastTheTopReadsTheLastEntry) {
+    for (int fine : {0, 15}) {
+        mb_module m = fix_module({{0, "B-6 01 0FF"}});
+        m.samples[1].finetune = fine;
+        auto t = fix_ticks(m, 3);
+        EXPECT_EQ(t[1], "per 28") << fine;
+        EXPECT_EQ(t[2], "per 28") << fine;
+    }
+}
+
+TEST(Commands, PortamentoStopsAtTheTableExtremes) {
+    EXPECT_EQ(fix_ticks(fix_module({{0, "A#5 01 140"}}), 3), (fix_log{start + "per 60, ofs 0", "per 27", "per 27"}));
+    mb_module m = fix_module({{0, "C-0 01 240"}});
+    m.samples[1].finetune = 9;
+    EXPECT_EQ(fix_ticks(m, 3), (fix_log{start + "per 3600, ofs 0", "per 3628", "per 3628"}));
+}
+
+TEST(Commands, TonePortamentoSlidesToTheTarget) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 000"}, {1, "C#2 00 310"}, {2, "C-2 00 300"}}), 18);
+    EXPECT_EQ(fix_log(t.begin() + 6, t.end()),
+              (fix_log{"", "per 840", "per 824", "per 808", "per 808", "per 808",  // row 1
+                       "", "per 824", "per 840", "per 856", "per 856", "per 856"}));  // row 2, kept speed
+}
+
+TEST(Commands, GlissandoSendsTheNoteAtOrBelowTheSlide) {
+    ASSERT_EQ(fix_load(fix_module({{0, "C-2 01 E31"}, {1, "C#2 00 310"}})), 1);
+    for (int t = 0; t < 7; t++) fix_tick();
+    std::vector<std::pair<std::string, int>> got;
+    for (int t = 0; t < 4; t++) {
+        std::string calls = fix_tick();
+        got.push_back({calls, pt_curperiod[0]});
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
+                       {"per 856", 840}, {"per 856", 824}, {"per 808", 808}, {"per 808", 808}}));
+}
+
+TEST(Commands, TonePortamentoWithVolumeSlideNeverGlides) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 E31"}, {1, "C#2 00 310"}, {2, "C-2 00 502"}}), 15);
+    EXPECT_EQ(t[13], "per 824, vol 38");
+    EXPECT_EQ(t[14], "per 840, vol 36");
+}
+
+TEST(Commands, VibratoDepth15AddsAndSubtracts30AtThePeaks) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, "--- 00 400"}}), 12);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.end()),
+              (fix_log{"per 856", "per 877", "per 886", "per 877", "per 856",  // entries 0..32
+                       "", "per 835", "per 826", "per 835", "per 856", "per 877"}));
+    EXPECT_EQ(pt_curperiod[0], 856);
+}
+
+TEST(Commands, TremoloDepth7OnVolume60IsLimitedTo0And64) {
+    mb_module m = fix_module({{0, "C-2 01 787"}, {1, "--- 00 700"}});
+    m.samples[1].volume = 60;
+    auto t = fix_ticks(m, 12);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.end()),
+              (fix_log{"vol 60", "vol 64", "vol 64", "vol 64", "vol 60",  // entry 16 gives 60 + 28
+                       "", "vol 41", "vol 32", "vol 41", "vol 60", "vol 64"}));
+    EXPECT_EQ(pt_curvol[0], 60);
+}
+
+TEST(Commands, VolumeSlideUsesOneNibbleAndStaysWithin0And64) {
+    struct Case { const char *cell; int volume; fix_log later; } cases[] = {
+        {"C-2 01 A12", 62, {"vol 63", "vol 64", "vol 64"}},
+        {"C-2 01 A02", 5, {"vol 3", "vol 1", "vol 0"}},
+    };
+    for (auto &c : cases) {
+        mb_module m = fix_module({{0, c.cell}});
+        m.samples[1].volume = c.volume;
+        auto t = fix_ticks(m, 4);
+        EXPECT_EQ(fix_log(t.begin() + 1, t.end()), c.later) << c.cell;
+    }
+}
+
+TEST(Commands, SetVolumeIsNotLimitedUntilASlide) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 C50"}, {1, "--- 00 A10"}}), 8);
+    EXPECT_EQ(t[0], "pan 112, smp 1, per 856, ofs 0, vol 80");
+    EXPECT_EQ(t[7], "vol 64");
+}
+
+TEST(Commands, FineSlidesMoveByOneWithinTheLimits) {
+    auto t = fix_ticks(fix_module({{0, "B-6 01 F01"}, {1, "--- 00 E1F"}, {2, "--- 00 E11"}}), 3);
+    EXPECT_EQ(t, (fix_log{start + "per 28, ofs 0", "per 27", ""}));
+
+    mb_module m = fix_module({{0, "C-0 01 F02"}, {1, "--- 00 101"}, {2, "--- 00 E2F"}, {3, "--- 00 E21"}});
+    m.samples[1].finetune = 8;
+    t = fix_ticks(m, 7);
+    EXPECT_EQ(t, (fix_log{start + "per 3628, ofs 0", "", "", "per 3627", "per 3628", "", ""}));
+
+    m = fix_module({{0, "C-2 01 F01"}, {1, "--- 00 EA1"}, {2, "--- 00 EBF"}, {3, "--- 00 EAF"}});
+    m.samples[1].volume = 64;
+    t = fix_ticks(m, 4);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.end()), (fix_log{"", "vol 63", "vol 64"}));
+
+    m.samples[1].volume = 0;
+    m.patterns[0] = {{0, "C-2 01 F01"}, {1, "--- 00 EB1"}, {2, "--- 00 EAF"}};
+    t = fix_ticks(m, 3);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.end()), (fix_log{"", "vol 1"}));
+}
+
+// Ticks (of six) at which EC cuts and ED starts the note.
+TEST(Commands, NoteCutAndNoteDelayTiming) {
+    struct Case { int y, tick; } cases[] = {{3, 3}, {5, 5}, {9, 5}, {0, -1}, {1, 1}};
+    for (auto c : cases) {
+        std::string y = std::to_string(c.y);
+        auto cut = fix_ticks(fix_module({{0, "C-2 01 EC" + y}}), 6);
+        EXPECT_EQ(pt_curvol[0], 40);
+        auto delay = fix_ticks(fix_module({{0, "C-2 01 ED" + y}}), 6);
+        EXPECT_EQ(cut[0], start + "per 856, ofs 0");
+        EXPECT_EQ(delay[0], "vol 40, pan 112, smp 1") << "the note waits";
+        for (int t = 1; t < 6; t++) {
+            EXPECT_EQ(cut[t], t == c.tick ? "vol 0" : "") << "EC" << y << " tick " << t;
+            EXPECT_EQ(delay[t], t == c.tick ? "vol 40, per 856, ofs 0" : "") << "ED" << y << " tick " << t;
+        }
+        EXPECT_EQ(pt_curnote[0], c.tick > 0 ? 24 : 0);
+    }
+}
+
+TEST(Commands, RetriggerRestartsEveryYTicksOnlyWithANote) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 E93"}}), 6);
+    EXPECT_EQ(t, (fix_log{start + "per 856, ofs 0", "", "", "vol 40, per 856, ofs 0", "", ""}));
+    t = fix_ticks(fix_module({{0, "--- 01 E93"}}), 6);
+    EXPECT_EQ(t, (fix_log{"vol 40, pan 112, smp 1", "", "", "", "", ""}));
+}
+
+TEST(Commands, PatternLoopPlaysRowsEightToFifteenThreeTimes) {
+    ASSERT_EQ(fix_load(fix_module({{0, "--- 00 F02"}, {8, "--- 00 E60"}, {15, "--- 00 E62"}})), 1);
+    std::vector<int> rows, want;
+    for (int r = 0; r < 16; r++) want.push_back(r);
+    for (int k = 0; k < 2; k++)
+        for (int r = 8; r < 16; r++) want.push_back(r);
+    want.push_back(16);
+    std::vector<int> positions_in_row15;
+    while (rows.size() < want.size()) {
+        pt_play();
+        if (pt_vbcount == 0) rows.push_back(fix_playedrow());
+        else if (fix_playedrow() == 15) positions_in_row15.push_back(fix_position());
+    }
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(positions_in_row15, (std::vector<int>{7, 7, 15}));
+    EXPECT_EQ(pt_pattloop[0], 0);
+}
+
+TEST(Commands, BreakAndJumpPositions) {
+    struct Case { const char *cells; int during, order, row; } cases[] = {
+        {"--- 00 D32", 63, 1, 32},
+        {"--- 00 D0A", 63, 1, 10},
+        {"--- 00 D3F", 63, 1, 45},           // digits are read as 3 x 10 + 15
+        {"--- 00 D64", 63, 1, 0},            // past the pattern's end: its top
+        {"--- 00 B05", 463, 5, 0},
+        {"--- 00 B02 | --- 00 D10", 163, 2, 10},
+        {"--- 00 D10 | --- 00 B02", 163, 2, 10},
+        {"--- 00 B09", 863, 3, 0},           // past the song: the restart position
+    };
+    for (auto c : cases) {
+        mb_module m;
+        m.songlen = 6;
+        m.restart = 3;
+        m.order = {0, 1, 2, 3, 4, 5};
+        m.patterns = {{{0, c.cells}}};
+        ASSERT_EQ(fix_load(m), 1);
+        pt_play();
+        pt_play();
+        EXPECT_EQ(fix_position(), c.during) << c.cells;
+        for (int t = 0; t < 5; t++) pt_play();
+        EXPECT_EQ(pt_songpos, c.order) << c.cells;
+        EXPECT_EQ(fix_playedrow(), c.row) << c.cells;
+        EXPECT_EQ(pt_firstline, 0);
+    }
+}
+
+TEST(Commands, SpeedAndTempo) {
+    struct Case { const char *cell; int speed, tempo; } cases[] = {
+        {"--- 00 F07", 7, 125}, {"--- 00 F1F", 31, 125}, {"--- 00 F20", 6, 32}, {"--- 00 FFF", 6, 255},
+        {"--- 00 F00", 0, 125},
+    };
+    for (auto c : cases) {
+        fix_ticks(fix_module({{0, c.cell}}), 1);
+        EXPECT_EQ(pt_vbtempo, c.speed) << c.cell;
+        EXPECT_EQ(pt_bpmtempo, c.tempo) << c.cell;
+    }
+}
+
+TEST(Commands, PanningOffsetAndChannelPan) {
+    EXPECT_EQ(fix_ticks(fix_module({{0, "C-2 01 880"}}), 1)[0], "vol 40, smp 1, per 856, ofs 0, pan 128");
+    EXPECT_EQ(pt_pan[0], 128);
+    EXPECT_EQ(fix_ticks(fix_module({{0, "C-2 01 9FF"}}), 1)[0], start + "per 856, ofs 65280");
+
+    auto t = fix_ticks(fix_module({{0, "C-2 01 E83"}, {1, "--- 01 000"}}), 7);
+    EXPECT_EQ(t[0], start + "per 856, ofs 0, pan 48");
+    EXPECT_EQ(t[6], "vol 40, pan 48, smp 1");
+    EXPECT_EQ(pt_defaultpan[0], 3);
+}
+
+// E4/E7 with y below 4 restart the wave; 4..7 keep its position.
+TEST(Commands, WaveformSelection) {
+    struct Case { const char *select; const int16_t *table; int first; } cases[] = {
+        {"--- 00 E45", pt_ramptable, 849},  // ramp entry 40: -65 x 15 / 127 = -7
+        {"--- 00 E41", pt_ramptable, 886},  // ramp entry 0: 255 -> +30
+        {"--- 00 E42", pt_squaretable, 856},
+        {"--- 00 E40", pt_sinetable, 856},
+    };
+    for (auto c : cases) {
+        auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, c.select}, {2, "--- 00 400"}}), 14);
+        EXPECT_EQ(pt_vibratotable, c.table) << c.select;
+        EXPECT_EQ(t[13], "per " + std::to_string(c.first)) << c.select;
+    }
+    auto t = fix_ticks(fix_module({{0, "C-2 01 E72 | --- 00 E47"}, {1, "--- 00 787"}}), 12);
+    EXPECT_EQ(pt_tremolotable, pt_squaretable) << "the later channel's E7 wins: shared by all channels";
+    EXPECT_EQ(pt_vibratotable, pt_randtable);
+    EXPECT_EQ(fix_log(t.begin() + 7, t.end()), (fix_log{"vol 40", "vol 40", "vol 64", "vol 64", "vol 40"}));
+}
+
+TEST(Commands, FinetuneAppliesToTheRestOfTheRowsLookups) {
+    auto t = fix_ticks(fix_module({{0, "C-2 01 E5F"}, {1, "--- 00 037"}}), 7);
+    EXPECT_EQ(t[0], start + "per 856, ofs 0");
+    EXPECT_EQ(t[6], "per 862");
+}
