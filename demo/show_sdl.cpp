@@ -10,7 +10,13 @@
 #include "music/driver.h"
 #include "sound/slots.h"
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
+
+// SDL turns Ctrl-C and kill into a quit event, which the show does not
+// handle; a handler installed first is kept by SDL, so these still end it.
+static volatile std::sig_atomic_t stop_signal;
+static void on_stop_signal(int sig) { stop_signal = sig; }
 
 static void handle_pending_events() {
     SDL_Event e;
@@ -26,6 +32,8 @@ int show_main(int argc, char **argv) {
     std::puts("Orvalis...");
     int fullscreen = screen_fullscreen(argc, argv);
     build_effect_tables();
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
 
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         // A machine without a sound device still gets the show, silently.
@@ -74,6 +82,11 @@ int show_main(int argc, char **argv) {
         if (frame_settings.quit) {
             SDL_Quit();
             return 0;
+        }
+        if (stop_signal) {
+            SDL_Quit();
+            std::signal(stop_signal, SIG_DFL);
+            std::raise(stop_signal);
         }
         next_tick = tick + 1;
     }

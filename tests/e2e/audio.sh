@@ -15,10 +15,13 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/live.raw" SDL
 pid=$!
 sleep 5
 kill -0 $pid 2>/dev/null || fail "the show ended early: $(cat "$tmp/out")"
-kill $pid; wait $pid 2>/dev/null; pid=""
+kill $pid; wait $pid 2>/dev/null
+[ $? -eq 143 ] || fail "SIGTERM did not end the show"
+pid=""
 
 "$BUILD/bin/modrender" "$BUILD/assets/media/formula3.mod" "$tmp/song.wav" --seconds 10 || fail "modrender failed"
 live=$(stat -c %s "$tmp/live.raw")
+song=$(($(stat -c %s "$tmp/song.wav") - 44))
 [ "$live" -gt 200000 ] || fail "the disk driver got only $live bytes in 5 seconds"
 
 # The stream starts with silent buffers written while it was paused; after
@@ -28,6 +31,7 @@ matched=""
 for k in $(seq 0 100); do
     skip=$((k * buffer))
     n=$((live - skip))
+    [ $n -gt $song ] && n=$song
     [ $n -gt 100000 ] || break
     if cmp -s -n $n -i $skip:44 "$tmp/live.raw" "$tmp/song.wav"; then matched=$k; break; fi
 done
