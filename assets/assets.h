@@ -32,7 +32,8 @@ extern const uint8_t texts[texts_size];
 // Strip s of the lettering covers image rows text_strip_rows[s] up to,
 // but not including, text_strip_rows[s + 1].
 constexpr int32_t text_strip_count = 11;
-extern const int32_t text_strip_rows[12];
+constexpr int32_t text_strip_row_values[12] = {0, 33, 60, 88, 124, 148, 178, 203, 230, 264, 302, 335};
+extern const int32_t text_strip_rows[12];   // holds text_strip_row_values
 
 // All clip frames back to back, in record order.
 extern const uint8_t orvalis_clips[video_total_frames * video_frame_bytes];

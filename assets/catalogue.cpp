@@ -1,6 +1,10 @@
 #include "assets/assets.h"
 
-const int32_t text_strip_rows[12] = {0, 33, 60, 88, 124, 148, 178, 203, 230, 264, 302, 335};
+const int32_t text_strip_rows[12] = {
+    text_strip_row_values[0], text_strip_row_values[1], text_strip_row_values[2], text_strip_row_values[3],
+    text_strip_row_values[4], text_strip_row_values[5], text_strip_row_values[6], text_strip_row_values[7],
+    text_strip_row_values[8], text_strip_row_values[9], text_strip_row_values[10], text_strip_row_values[11],
+};
 
 // Frame offsets of each clip inside orvalis_clips, in frames.
 #define CLIP(first, count) {0.0f, "", orvalis_clips + (first) * video_frame_bytes, (count)}

@@ -47,7 +47,12 @@ void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t heigh
     // and 40960 = 160 * 256 in 8.8.
     const int32_t r0 = 30720 - 120 * cy - 160 * sy;
     const int32_t c0 = 40960 - 120 * sx - 160 * cx;
+    rotate_kokko_rows(dst, src, width, height, r0, c0, cx, sy, sx, cy);
+}
 
+void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
+                       int32_t r0, int32_t c0, int32_t cx, int32_t sy, int32_t sx, int32_t cy)
+{
     for (int32_t y = 0; y < height; y++) {
         int32_t r = r0 + y * cy;
         int32_t c = c0 + y * sx;

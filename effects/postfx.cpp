@@ -59,6 +59,33 @@ static void halve(uint8_t *frame, int32_t at)
     frame[at] = static_cast<uint8_t>(frame[at] >> 1);
 }
 
+void noise_scratch(uint8_t *frame, int32_t col)
+{
+    for (int32_t y = 0; y < frame_h; y++)
+        halve(frame, y * frame_w + col);
+}
+
+void noise_marks(uint8_t *frame, int32_t t, int32_t origin)
+{
+    const int64_t tt = static_cast<int64_t>(t);
+    // Specks: 10 to 19 darkened pixels.
+    const int32_t specks = (t / 20) % 10 + 9;
+    for (int32_t i = 0; i <= specks; i++) {
+        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_w);
+        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_h);
+        halve(frame, row * frame_w + col);
+    }
+
+    // Dust: one black 4x4 patch.
+    const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t k = 0; k < 4; k++)
+            if (pattern[r * 4 + k])
+                frame[origin + frame_w * r + k] = 0;
+}
+
+// The sines of the scratch and the dust patch are worked out here once per
+// frame; the pixels are touched in integer code only.
 void noise(uint8_t *frame, int32_t t)
 {
     // A negative tick would give negative speck rows; the demo tick never is.
@@ -74,28 +101,16 @@ void noise(uint8_t *frame, int32_t t)
         const double x = (0.1 * i + 320 * std::sin(static_cast<double>(2 * i) + 0.05 * t)) +
                          static_cast<double>(320 + i * (tt + 160));
         const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_w);
-        for (int32_t y = 0; y < frame_h; y++)
-            halve(frame, y * frame_w + col);
+        noise_scratch(frame, col);
     }
 
-    // Specks: 10 to 19 darkened pixels.
-    const int32_t specks = (t / 20) % 10 + 9;
-    for (int32_t i = 0; i <= specks; i++) {
-        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_w);
-        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_h);
-        halve(frame, row * frame_w + col);
-    }
-
-    // Dust: one black 4x4 patch. Its origin stays below 62720 = 196 rows so
-    // the four rows fit; fmod of the truncated sum equals the integer
-    // remainder and stays defined even where the sum outgrows 32 bits.
-    const double p = std::trunc(static_cast<double>(13u * static_cast<uint64_t>(tt * tt) + 1000u) + 500 * std::sin(t));
+    // The dust patch's origin stays below 62720 = 196 rows so the four rows
+    // fit; fmod of the truncated sum equals the integer remainder and stays
+    // defined even where the sum outgrows 32 bits.
+    const uint64_t base = 13u * static_cast<uint64_t>(tt * tt) + 1000u;
+    const double p = std::trunc(static_cast<double>(base) + 500 * std::sin(t));
     const int32_t origin = static_cast<int32_t>(std::fmod(p, 62720.0));
-    const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
-    for (int32_t r = 0; r < 4; r++)
-        for (int32_t k = 0; k < 4; k++)
-            if (pattern[r * 4 + k])
-                frame[origin + frame_w * r + k] = 0;
+    noise_marks(frame, t, origin);
 }
 
 void filmi(uint8_t *dst, const uint8_t *src, float position)
@@ -104,6 +119,11 @@ void filmi(uint8_t *dst, const uint8_t *src, float position)
     // negative roll stays defined; the two agree wherever the product fits.
     const float b = position * 200.0f;
     const int32_t s = std::isfinite(b) ? static_cast<int32_t>(std::fmod(b, 200.0f)) : 0;
+    filmi_rows(dst, src, s);
+}
+
+void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s)
+{
     for (int32_t i = 0; i < frame_h; i++) {
         const int32_t c = s + i;
         const int32_t q = c % frame_h;

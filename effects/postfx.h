@@ -15,6 +15,13 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias);
 // Wandering scratch, specks and a dust patch for demo tick t (0 and up; a
 // negative tick does nothing).
 void noise(uint8_t *frame, int32_t t);
+// The pixel work of noise: the scratch halves column col of every row; the
+// marks are tick t's specks and the dust patch with its top-left pixel at
+// offset origin (below 62720).
+void noise_scratch(uint8_t *frame, int32_t col);
+void noise_marks(uint8_t *frame, int32_t t, int32_t origin);
 // Writes all of dst: src as a film frame with borders, sprocket holes and a
 // black bar, rolled by position frame heights.
 void filmi(uint8_t *dst, const uint8_t *src, float position);
+// The pixel work of filmi for a roll of s rows (-199..199).
+void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s);

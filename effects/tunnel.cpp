@@ -32,21 +32,28 @@ void init_tunneli() {
     }
 }
 
+// The index is 16 bits: the low half of the sum tiles the texture both
+// ways. Two loops, so the per-pixel work carries no mode test.
+void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
+    for (int32_t k = 0; k < 320 * 200; k++)
+        dst[k] = texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff];
+}
+
+void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold) {
+    for (int32_t k = 0; k < 320 * 200; k++)
+        dst[k] = threshold < texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff] ? 150 : 0;
+}
+
+// The frame's one sine stays out here, away from the pixel loops.
 void tunnel_draw(uint8_t *dst, const uint8_t *texels, int32_t tick, int32_t threshold) {
     int32_t du = static_cast<int32_t>(static_cast<int64_t>(tick) * 2 % 256);
     double swing = (std::sin(static_cast<double>(tick) * 0.01) + 1.0) * 100.0;
     int32_t dv = static_cast<int32_t>(swing) % 256;
     uint32_t offset = static_cast<uint32_t>(256 * dv + du);
-
-    // The index is 16 bits: the low half of the sum tiles the texture both
-    // ways. Two loops, so the per-pixel work carries no mode test.
-    if (threshold == 0) {
-        for (int32_t k = 0; k < 320 * 200; k++)
-            dst[k] = texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff];
-    } else {
-        for (int32_t k = 0; k < 320 * 200; k++)
-            dst[k] = threshold < texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff] ? 150 : 0;
-    }
+    if (threshold == 0)
+        tunnel_plain(dst, texels, offset);
+    else
+        tunnel_threshold(dst, texels, offset, threshold);
 }
 
 void tunneli(uint8_t *dst, int32_t tick, int32_t threshold) {

@@ -16,3 +16,7 @@ void tunneli(uint8_t *dst, int32_t tick, int32_t threshold);
 
 // The same picture taken from any 65536 texels (256 rows of 256).
 void tunnel_draw(uint8_t *dst, const uint8_t *texels, int32_t tick, int32_t threshold);
+// The pixel loops of tunnel_draw for a texture offset 256 dv + du: the
+// texels, or 150 where threshold < texel and 0 elsewhere.
+void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset);
+void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold);

@@ -64,18 +64,8 @@ static void video_build_weights(float frac) {
     }
 }
 
-void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
-    if (!video_bit_table) video_bit_table = init_bit_table();
-    video_advance(v, time);
-    if (!video_bit_table || !v->frames || v->frame_count <= 0) return;
-
-    double p = v->position;
-    double n = v->frame_count;
-    const uint8_t *lo = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), n), n);
-    const uint8_t *hi = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), n), n);
-    float frac = static_cast<float>(p - std::floor(p));
-    video_build_weights(frac);
-
+// The pixel loops: two weight-table lookups and an add per pixel.
+void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode) {
     const uint8_t *bits = video_bit_table;
     if (mode) {
         for (int32_t i = 0; i < video_frame_bytes; i++, dst += 8) {
@@ -92,6 +82,20 @@ void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
             }
         }
     }
+}
+
+void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
+    if (!video_bit_table) video_bit_table = init_bit_table();
+    video_advance(v, time);
+    if (!video_bit_table || !v->frames || v->frame_count <= 0) return;
+
+    double p = v->position;
+    double n = v->frame_count;
+    const uint8_t *lo = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), n), n);
+    const uint8_t *hi = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), n), n);
+    float frac = static_cast<float>(p - std::floor(p));
+    video_build_weights(frac);
+    video_blend(dst, lo, hi, mode);
 }
 
 // The size by seeking to the end; -1 when the file cannot be opened or sought.

@@ -29,6 +29,9 @@ int32_t video_cycle_frame(double k, double count);
 // draws it into the 320x200 frame dst: mode non-zero overwrites, 0 adds
 // with a cap at 255. A clip without frames only advances.
 void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode);
+// Draws the frames lo and hi through the bit table and the current weight
+// tables into the 320x200 frame dst, in show_video's mode.
+void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode);
 
 // Size in bytes of the file, or -1 (with a message) when it cannot be read.
 int64_t file_size(const char *path);

@@ -144,12 +144,19 @@ TEST(Noise, DustPatchContinuesOnNextRow)
     EXPECT_EQ(at(f, 319, 75), 0);  // cell (2, 1)
 }
 
-TEST(Noise, NegativeTickDoesNothing)
+// Ticks beyond the show's length stay inside the frame; negative ticks draw
+// nothing.
+TEST(Noise, TickRange)
 {
     std::vector<uint8_t> f = picture();
     noise(f.data(), -1);
     noise(f.data(), -99999);
     EXPECT_EQ(f, picture());
+    for (int32_t t : {12852, 12853, 1000000, 2147483647}) {
+        noise(f.data(), t);
+        EXPECT_NE(f, picture()) << t;
+        f = picture();
+    }
 }
 
 TEST(Filmi, PositionZero)

@@ -59,6 +59,13 @@ void start_unit_voice(const std::vector<int8_t> &d, uint32_t length, uint32_t ls
   sd_setoffset(0);
 }
 
+TEST_F(Mixer, SetFunctionsFillsOnlyTheVoiceSlots) {
+  EXPECT_EQ(sd_setoffset, sd_mix_setoffset);
+  EXPECT_EQ(sd_setactivechannels, sd_mix_setactivechannels);
+  void (*control[])() = {sd_init, sd_secondhand, sd_start, sd_stop, sd_shutdown};
+  for (auto op : control) EXPECT_EQ(op, nullptr);
+}
+
 TEST_F(Mixer, PeriodToStep) {
   struct Case { int period, rate; int32_t step; uint32_t stepfrac; };
   const Case cases[] = {
@@ -351,6 +358,11 @@ TEST_F(Mixer, SilentVoicesDoNotAdvance) {
   sd_setsample(20);  // an empty slot: length 0
   EXPECT_EQ(pass16(10), std::vector<int16_t>(10, 0));
   EXPECT_EQ(mix_active[0].pos, 6u);
+
+  sd_setsample(1);
+  sd_setmainvolume(31);  // gain 1 x 31 x 255 / 8064 = 0, but the volume is not 0
+  EXPECT_EQ(pass16(10), std::vector<int16_t>(10, 0));
+  EXPECT_EQ(mix_active[0].pos, 16u) << "a voice at gain 0 still advances";
 }
 
 TEST_F(Mixer, PassLongerThanTheAccumulatorMatchesPieces) {

@@ -1,0 +1,29 @@
+# Cross build of the core for 32-bit ARM without a floating-point unit
+# (Debian's g++-arm-linux-gnueabi), the kind of machine the show is made for.
+# Soft float is asked for explicitly so no VFP instruction can appear even if
+# the compiler's default changes; every float operation becomes a call into
+# libgcc's __aeabi_* helpers, which tests/arm/fpcheck.sh looks for.
+# Programs and tests run under qemu-arm with the cross sysroot.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(ORVALIS_ARM_TRIPLE arm-linux-gnueabi)
+set(ORVALIS_ARM_SYSROOT /usr/${ORVALIS_ARM_TRIPLE})
+
+set(CMAKE_C_COMPILER ${ORVALIS_ARM_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${ORVALIS_ARM_TRIPLE}-g++)
+set(CMAKE_ASM_COMPILER ${ORVALIS_ARM_TRIPLE}-gcc)
+set(CMAKE_OBJDUMP ${ORVALIS_ARM_TRIPLE}-objdump CACHE FILEPATH "objdump of the cross binutils")
+set(CMAKE_READELF ${ORVALIS_ARM_TRIPLE}-readelf CACHE FILEPATH "readelf of the cross binutils")
+
+set(CMAKE_C_FLAGS_INIT "-mfloat-abi=soft")
+set(CMAKE_CXX_FLAGS_INIT "-mfloat-abi=soft")
+set(CMAKE_ASM_FLAGS_INIT "-mfloat-abi=soft")
+
+set(CMAKE_FIND_ROOT_PATH ${ORVALIS_ARM_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${ORVALIS_ARM_SYSROOT})
