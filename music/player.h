@@ -16,6 +16,8 @@ extern int32_t pt_curpattern;  // pattern of the current order position
 extern uint8_t *pt_lineptr;    // first converted cell of the current row
 extern const int16_t *pt_vibratotable;  // waveforms shared by all channels
 extern const int16_t *pt_tremolotable;
+extern int32_t pt_jumped;      // a B or D ran on the current row
+extern int32_t pt_rowheld;     // the current row was held by a pattern delay
 
 // Per-channel state.
 extern int32_t pt_cursample[32], pt_curvol[32], pt_curnote[32];
