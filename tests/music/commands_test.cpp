@@ -54,11 +54,12 @@ TEST(Commands, TonePortamentoWithVolumeSlideNeverGlides) {
 }
 
 TEST(Commands, VibratoDepth15AddsAndSubtracts30AtThePeaks) {
-    auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, "--- 00 400"}}), 12);
-    EXPECT_EQ(fix_log(t.begin() + 1, t.end()),
+    auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, "--- 00 400"}, {2, "C-2 01 400"}}), 14);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.begin() + 12),
               (fix_log{"per 856", "per 877", "per 886", "per 877", "per 856",  // entries 0..32
                        "", "per 835", "per 826", "per 835", "per 856", "per 877"}));
     EXPECT_EQ(pt_curperiod[0], 856);
+    EXPECT_EQ(t[13], "per 886") << "a new note keeps the vibrato position (entry 16)";
 }
 
 TEST(Commands, TremoloDepth7OnVolume60IsLimitedTo0And64) {
