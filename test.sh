@@ -3,6 +3,8 @@
 #   ./test.sh                          plain build in build/
 #   ORVALIS_SANITIZE=address ./test.sh  ASan+UBSan build in build-address/
 #   ORVALIS_SANITIZE=thread ./test.sh   TSan build in build-thread/
+# The plain run then cross-builds for the ARM target and tests that under
+# qemu in build-arm/ (scripts/arm.sh; ORVALIS_ARM=0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -12,3 +14,7 @@ dir=build${san:+-$san}
 build_tree "$dir" -DORVALIS_SANITIZE="$san"
 cd "$dir"
 ctest --output-on-failure -j2 ${ORVALIS_CTEST_ARGS:-}
+cd ..
+if [ -z "$san" ] && [ "${ORVALIS_ARM:-1}" != 0 ]; then
+    scripts/arm.sh "$dir"
+fi

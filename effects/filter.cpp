@@ -71,6 +71,12 @@ void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t 
     }
 }
 
+void filter_blend(uint8_t *frame, const uint8_t *blend)
+{
+    for (int32_t k = 0; k < 320 * 200; k++)
+        frame[k] = blend[old_kokko[k] * 256 + frame[k]];
+}
+
 void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table)
 {
     if (kokko_first_call) {
@@ -78,8 +84,6 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
         clear_old_kokko();
         kokko_first_call = 0;
     }
-    const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
-    for (int32_t k = 0; k < 320 * 200; k++)
-        frame[k] = blend[old_kokko[k] * 256 + frame[k]];
+    filter_blend(frame, table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3);
     rotate_kokko(old_kokko, frame, 320, 200, zoom, zoom, angle);
 }

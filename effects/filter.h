@@ -18,6 +18,8 @@ void init_filter();
 // degrees. tick is not used.
 void filter_kokko(uint8_t *frame, int32_t tick, int32_t zoom, int32_t angle, int32_t table);
 void clear_old_kokko();
+// The blend step of filter_kokko: frame[k] = blend[history[k] * 256 + frame[k]].
+void filter_blend(uint8_t *frame, const uint8_t *blend);
 // Resamples the 320x200 frame src into dst (width x height bytes) about the
 // fixed point (160, 120). Samples outside the source leave dst unchanged.
 // Zooms are 8.8 steps of at most a few source pixels (well under 65536).

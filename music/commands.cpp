@@ -128,10 +128,13 @@ static void sampleoffset(int, const uint8_t *cell) { sd_setoffset((uint32_t)cell
 // A: volume slide.
 static void volumeslide(int i, const uint8_t *cell) { pt_volumeslide(i, cell[3]); }
 
-// B: position jump; the next row begins order position p.
+// B: position jump; the next row begins order position p. A break row set
+// by a D to its left is dropped, as ProTracker does.
 static void positionjump(int, const uint8_t *cell) {
     pt_rowcount = 63;
     pt_songpos = cell[3] - 1;
+    pt_firstline = 0;
+    pt_jumped = 1;
 }
 
 // C: set volume, not limited to 64.
@@ -143,6 +146,7 @@ static void patternbreak(int, const uint8_t *cell) {
     int row = hi(cell) * 10 + lo(cell);
     pt_rowcount = 63;
     pt_firstline = row > 63 ? 0 : row;
+    pt_jumped = 1;
 }
 
 // E1, E2: fine portamento by exactly 1.
@@ -215,8 +219,12 @@ static void notedelay(int i, const uint8_t *cell) {
     }
 }
 
-// EE: pattern delay.
-static void patterndelay(int i, const uint8_t *cell) { pt_pattdelay[i] = lo(cell); }
+// EE: pattern delay. Trackers keep one delay per row, so the rightmost EE
+// of a row wins, an EE0 included.
+static void patterndelay(int i, const uint8_t *cell) {
+    for (int j = 0; j < 32; j++) pt_pattdelay[j] = 0;
+    pt_pattdelay[i] = lo(cell);
+}
 
 // F: speed below 32, tempo from 32.
 static void setspeed(int, const uint8_t *cell) {

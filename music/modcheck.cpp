@@ -83,7 +83,14 @@ int pt_checkmod(uint8_t *image, uint32_t size) {
                       (unsigned)size, last + 1, (unsigned long long)end);
         return check_fail(what);
     }
+    // Only the song's positions and the restart position are ever played
+    // (the player keeps to them), so patterns named only by the rest of the
+    // order list may hold anything: several trackers leave junk there.
+    bool played[128] = {false};
+    for (int i = 0; i < image[950]; i++) played[image[952 + i]] = true;
+    played[image[952 + (image[951] > 126 ? 0 : image[951])]] = true;
     for (int p = 0; p <= last; p++) {
+        if (!played[p]) continue;
         const uint8_t *pat = image + 1084 + p * patbytes;
         for (int c = 0; c < channels * 64; c++) {
             const uint8_t *cell = pat + c * 4;

@@ -16,7 +16,8 @@ extern char pt_checktext[160];
 // 1 when the image is safe to load and play; 0 with pt_errorstr set when it
 // is too short for its header or patterns, has an unknown tag, more than 32
 // channels, a song length above 128, an order entry above 127 or a cell
-// naming a sample above 31. Sample data running past the end is made safe
+// naming a sample above 31 in a pattern that the song plays (one of its
+// positions or the restart position). Sample data running past the end is made safe
 // by shortening that sample's header in the image to the bytes present, and
 // every loop is kept within its sample's length.
 int pt_checkmod(uint8_t *image, uint32_t size);

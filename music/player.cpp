@@ -7,10 +7,12 @@
 #include "sound/slots.h"
 #include <cstdlib>
 
-int32_t pt_songpos, pt_rowcount, pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
+std::atomic<int32_t> pt_songpos, pt_rowcount;
+int32_t pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
 uint8_t *pt_lineptr;
 const int16_t *pt_vibratotable = pt_sinetable;
 const int16_t *pt_tremolotable = pt_sinetable;
+int32_t pt_jumped, pt_rowheld;
 
 int32_t pt_cursample[32], pt_curvol[32], pt_curnote[32];
 int32_t pt_curperiod[32], pt_curtarget[32], pt_curfine[32];
@@ -40,6 +42,7 @@ void pt_init() {
     pt_vbcount = pt_vbtempo - 1;
     pt_curpattern = 0;
     pt_rowcount = 63;
+    pt_jumped = pt_rowheld = 0;
     pt_vibratotable = pt_sinetable;
     pt_tremolotable = pt_sinetable;
     for (int i = 0; i < 64; i++) {
@@ -69,8 +72,9 @@ static void pt_nextrow() {
         if ((uint32_t)pt_songpos >= pt_songlen) pt_songpos = pt_repstart;
     }
     // A jump whose row was then pulled back by a pattern loop leaves the
-    // position where the jump put it, which may lie outside the order list.
-    if ((uint32_t)pt_songpos > 127) pt_songpos = pt_repstart;
+    // position where the jump put it, which may lie outside the song; only
+    // positions inside it and the restart position are played.
+    if ((uint32_t)pt_songpos >= pt_songlen || pt_songpos > 127) pt_songpos = pt_repstart;
     pt_curpattern = pt_order[pt_songpos];
     pt_lineptr = pt_patterns[pt_curpattern] + pt_rowcount * pt_channels * 4;
 }
@@ -104,8 +108,15 @@ void pt_play() {
         pt_vbcount++;
         if ((uint32_t)pt_vbcount >= (uint32_t)pt_vbtempo) {
             pt_vbcount = 0;
-            if (pt_holdrow()) return;
+            if (pt_holdrow()) {
+                pt_rowheld = 1;
+                return;
+            }
             pt_nextrow();
+            // As in ProTracker, the rounds of a delayed row use up the row
+            // that a break or jump on it aimed at: the one after it plays.
+            if (pt_jumped && pt_rowheld) pt_nextrow();
+            pt_jumped = pt_rowheld = 0;
         }
     }
     for (int i = 0; i < pt_channels; i++) {

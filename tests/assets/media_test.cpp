@@ -255,6 +255,9 @@ TEST(MediaClips, EachClipShowsSomethingElse) {
 // ---- the generator ----
 
 TEST(MediaGenerator, WritesTheSameBytesEveryRun) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the generator is a host program";
+#endif
     std::string first = make_temp_dir(), second = make_temp_dir(), err;
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
@@ -275,6 +278,9 @@ TEST(MediaGenerator, WritesTheSameBytesEveryRun) {
 }
 
 TEST(MediaGenerator, RefusesBadArgumentsWithAClearMessage) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the generator is a host program";
+#endif
     std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());
     struct bad_case {

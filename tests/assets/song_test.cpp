@@ -187,6 +187,9 @@ TEST(Song, RendersAtSensibleLevelsUntilTheShowEnds) {
 }
 
 TEST(Song, GeneratorWritesTheSameBytesEveryRun) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the generator is a host program";
+#endif
     std::string gen = binary_dir() + "/bin/gen_song";
     std::string out[2] = {binary_dir() + "/song_test_a.mod", binary_dir() + "/song_test_b.mod"};
     for (const std::string &o : out) ASSERT_EQ(std::system((gen + " " + o).c_str()), 0);

@@ -54,11 +54,12 @@ TEST(Commands, TonePortamentoWithVolumeSlideNeverGlides) {
 }
 
 TEST(Commands, VibratoDepth15AddsAndSubtracts30AtThePeaks) {
-    auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, "--- 00 400"}}), 12);
-    EXPECT_EQ(fix_log(t.begin() + 1, t.end()),
+    auto t = fix_ticks(fix_module({{0, "C-2 01 48F"}, {1, "--- 00 400"}, {2, "C-2 01 400"}}), 14);
+    EXPECT_EQ(fix_log(t.begin() + 1, t.begin() + 12),
               (fix_log{"per 856", "per 877", "per 886", "per 877", "per 856",  // entries 0..32
                        "", "per 835", "per 826", "per 835", "per 856", "per 877"}));
     EXPECT_EQ(pt_curperiod[0], 856);
+    EXPECT_EQ(t[13], "per 886") << "a new note keeps the vibrato position (entry 16)";
 }
 
 TEST(Commands, TremoloDepth7OnVolume60IsLimitedTo0And64) {
@@ -161,7 +162,8 @@ TEST(Commands, BreakAndJumpPositions) {
         {"--- 00 D64", 63, 1, 0},            // past the pattern's end: its top
         {"--- 00 B05", 463, 5, 0},
         {"--- 00 B02 | --- 00 D10", 163, 2, 10},
-        {"--- 00 D10 | --- 00 B02", 163, 2, 10},
+        {"--- 00 D10 | --- 00 B02", 163, 2, 0},  // B drops a break row set to its left
+        {"--- 00 D16 | --- 00 B02 | --- 00 D04", 163, 2, 4},
         {"--- 00 B09", 863, 3, 0},           // past the song: the restart position
     };
     for (auto c : cases) {
@@ -179,6 +181,51 @@ TEST(Commands, BreakAndJumpPositions) {
         EXPECT_EQ(fix_playedrow(), c.row) << c.cells;
         EXPECT_EQ(pt_firstline, 0);
     }
+}
+
+// The rightmost EE of a row sets the delay; a break or jump on a delayed
+// row skips its target row, as in ProTracker.
+TEST(Commands, PatternDelayWithOtherDelaysAndBreaks) {
+    struct Case { const char *cells; int ticks, order, row; } cases[] = {
+        {"--- 00 EE1 | --- 00 EE3", 24, 0, 2},
+        {"--- 00 EE3 | --- 00 EE1", 12, 0, 2},
+        {"--- 00 EE2 | --- 00 EE0", 6, 0, 2},
+        {"--- 00 EE1 | --- 00 D05", 12, 1, 6},
+        {"--- 00 D05 | --- 00 EE1", 12, 1, 6},
+        {"--- 00 EE1 | --- 00 B01", 12, 1, 1},
+        {"--- 00 EE1 | --- 00 D63", 12, 2, 0},
+        {"--- 00 EE1 | --- 00 D05 | --- 00 B01", 12, 1, 1},
+    };
+    for (auto c : cases) {
+        mb_module m;
+        m.songlen = 3;
+        m.order = {0, 1, 2};
+        m.patterns = {{{1, c.cells}}};
+        ASSERT_EQ(fix_load(m), 1);
+        for (int t = 0; t < 7; t++) pt_play();  // into row 1
+        int ticks = 1;
+        while (fix_playedrow() == 1 && pt_songpos == 0 && ticks < 200) {
+            pt_play();
+            ticks++;
+        }
+        EXPECT_EQ(ticks - 1, c.ticks) << c.cells;
+        EXPECT_EQ(pt_songpos, c.order) << c.cells;
+        EXPECT_EQ(fix_playedrow(), c.row) << c.cells;
+    }
+}
+
+// A jump whose row a pattern loop then pulls back does not leave the song.
+TEST(Commands, JumpPulledBackByALoopStaysInTheSong) {
+    mb_module m;
+    m.songlen = 2;
+    m.restart = 1;
+    m.order = {0, 1};
+    m.patterns = {{{0, "--- 00 F01"}, {2, "--- 00 000 | --- 00 E60"}, {5, "--- 00 B05 | --- 00 E61"}}, {}};
+    ASSERT_EQ(fix_load(m), 1);
+    for (int t = 0; t < 7; t++) pt_play();
+    EXPECT_EQ(pt_songpos, 1);
+    EXPECT_EQ(pt_curpattern, 1);
+    EXPECT_EQ(fix_playedrow(), 2);
 }
 
 TEST(Commands, SpeedAndTempo) {

@@ -145,7 +145,6 @@ TEST(Loader, EmbeddedSong) {
     std::vector<uint8_t> song(formula3, formula3 + formula3_size);
     rec_install();
     ASSERT_EQ(pt_takemod(song.data()), 1);
-    if (pt_slen[1] == 0) GTEST_SKIP() << "the placeholder song has no samples";
     EXPECT_STREQ(pt_modid, "M.K.");
     EXPECT_EQ(pt_channels, 4);
     EXPECT_EQ(pt_songlen, 19);

@@ -2,6 +2,7 @@
 // running past the end, and mangled images that must never be read out of
 // bounds (run this in the sanitizer build).
 #include "music/modcheck.h"
+#include "sound/mixer.h"
 #include "tests/music/songfix.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -30,12 +31,19 @@ TEST(ModCheck, RejectsWithAClearText) {
         {"short patterns", [](mb_module &, std::vector<uint8_t> &img) { img.resize(1084 + 1023); },
          "image of 2107 bytes is too short for its 1 patterns (2108 bytes)"},
         {"sample number", [](mb_module &m, std::vector<uint8_t> &img) {
-             // in a pattern that only the order list's tail names
+             m.songlen = 4;
              m.order = {0, 0, 0, 1};
              m.patterns.push_back({{62, "--- 00 000 | --- 00 000 | C-2 20 000"}});
              img = mb_build(m);
          },
          "pattern 1 row 62 channel 2 names sample 32, above 31"},
+        {"sample number at the restart position", [](mb_module &m, std::vector<uint8_t> &img) {
+             m.restart = 3;
+             m.order = {0, 0, 0, 1};
+             m.patterns.push_back({{0, "--- FF 000"}});
+             img = mb_build(m);
+         },
+         "pattern 1 row 0 channel 0 names sample 255, above 31"},
     };
     for (auto &c : cases) {
         mb_module m = two_samples();
@@ -62,6 +70,16 @@ TEST(ModCheck, AcceptsLimitValuesUnchanged) {
     std::vector<uint8_t> img = mb_build(m), before = img;
     EXPECT_EQ(pt_checkmod(img.data(), (uint32_t)img.size()), 1) << pt_checktext;
     EXPECT_EQ(img, before);
+}
+
+// Some trackers leave junk in patterns that only the unplayed tail of the
+// order list names; the player never reaches them.
+TEST(ModCheck, AcceptsJunkInPatternsTheSongNeverPlays) {
+    mb_module m = two_samples();
+    m.order = {0, 0, 0, 1};
+    m.patterns.push_back({{0, "--- 55 B00"}});
+    std::vector<uint8_t> img = mb_build(m);
+    EXPECT_EQ(pt_checkmod(img.data(), (uint32_t)img.size()), 1) << pt_checktext;
 }
 
 // Sample 2 (100 words, loop from word 90 for 10 words) cut short at the
@@ -110,8 +128,9 @@ TEST(ModCheck, LoopsPastACompleteSampleArePulledIn) {
     EXPECT_EQ(rec_samples[0].loop, 1);
 }
 
-// Mangled images: whatever the check accepts loads and plays with every
-// sample, loop and pattern read inside the image. Each image sits in a
+// Mangled images: whatever the check accepts loads and plays through the
+// player and the mixer with every sample, loop and pattern read inside the
+// image. Each image sits in a
 // buffer of exactly its size plus the two guard bytes, so the sanitizer
 // build catches any read past it.
 TEST(ModCheck, MangledImagesNeverLeadOutOfBounds) {
@@ -137,15 +156,22 @@ TEST(ModCheck, MangledImagesNeverLeadOutOfBounds) {
         img.resize(size + 2, 0);
         if (!pt_checkmod(img.data(), size)) continue;
         accepted++;
-        rec_install();
+        sd_mix_setfunctions();
+        sd_mix_init(44100);
         ASSERT_EQ(pt_takemod(img.data()), 1);
-        for (const rec_sample &s : rec_samples) {
+        for (const mix_sample &s : mix_samples) {
+            if (!s.data) continue;
             EXPECT_LE((const uint8_t *)s.data + s.length, img.data() + size);
             EXPECT_LE(s.loopend, s.length);
         }
         pt_init();
-        for (int t = 0; t < 300; t++) pt_play();
-        rec_take();
+        mix_interpolate = round % 2;  // the interpolating loops read one byte further
+        static int16_t out[64];
+        for (int t = 0; t < 300; t++) {
+            pt_play();
+            sd_mix_mono(out, 64, 1);
+        }
+        mix_interpolate = 0;
     }
     EXPECT_GT(accepted, 100);
 }
