@@ -7,7 +7,7 @@
 #include "sound/slots.h"
 #include <cstdlib>
 
-std::atomic<int32_t> pt_songpos, pt_rowcount;
+int32_t pt_songpos, pt_rowcount;
 int32_t pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
 uint8_t *pt_lineptr;
 const int16_t *pt_vibratotable = pt_sinetable;

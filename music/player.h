@@ -3,15 +3,12 @@
 // and notes at tick 0 and hands every channel's command to its action
 // (music/commands.h). Every voice change goes through the sd_ slots.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
-// Song-level state. The position is read by the main thread while the tick
-// thread moves it, hence atomic; the row is stored before the order
-// position, so a reader may briefly see row 64 or the new row with the old
-// order position.
-extern std::atomic<int32_t> pt_songpos;   // order position; -1 before the first tick
-extern std::atomic<int32_t> pt_rowcount;  // row 0..63 (63 or loop start - 1 after a jump)
+// Song-level state, all on the tick thread. The main thread never reads the
+// position here: the driver publishes it as one value after every tick.
+extern int32_t pt_songpos;     // order position; -1 before the first tick
+extern int32_t pt_rowcount;    // row 0..63 (63 or loop start - 1 after a jump)
 extern int32_t pt_firstline;   // row at which the next pattern starts
 extern int32_t pt_vbtempo;     // speed, ticks per row; 0 stops the counter
 extern int32_t pt_bpmtempo;    // last F value of 32 or more; read by nothing
