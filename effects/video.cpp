@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 float video_spd = 1.0f;
 float video_dir = 1.0f;
@@ -114,29 +115,54 @@ int64_t file_size(const char *path) {
     return size;
 }
 
-static int32_t video_load_failed(video_record *v, const char *path, uint8_t *block) {
+// Leaves the record without frames; the message names the file and, past
+// the open itself, what went wrong with it.
+static int32_t video_load_failed(video_record *v, const char *path, uint8_t *block, const char *problem) {
     std::free(block);
-    std::printf("    error opening %s!\n", path);
+    if (problem)
+        std::printf("    error opening %s: %s!\n", path, problem);
+    else
+        std::printf("    error opening %s!\n", path);
     v->frames = nullptr;
     v->frame_count = 0;
     return 0;
 }
 
 int32_t load_video(video_record *v, const char *path) {
-    int64_t size = video_file_bytes(path);
-    if (size < 0) return video_load_failed(v, path, nullptr);
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return video_load_failed(v, path, nullptr, nullptr);
+    // A directory opens too, and seeking to its end gives no size.
+    struct stat st;
+    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    int64_t size = -1;
+    if (regular && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+    char problem[96];
+    if (!regular) return video_load_failed(v, path, nullptr, "not a regular file");
+    if (size < 0) return video_load_failed(v, path, nullptr, "cannot find its size");
+    if (size > video_file_max_bytes) {
+        std::snprintf(problem, sizeof problem, "%lld bytes, more than the %lld a clip may have",
+                      static_cast<long long>(size), static_cast<long long>(video_file_max_bytes));
+        return video_load_failed(v, path, nullptr, problem);
+    }
 
     // One block for the whole file; a trailing partial frame is read along
     // with the rest but never shown.
     uint8_t *block = nullptr;
     if (size > 0) {
         block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));
-        if (!block) return video_load_failed(v, path, nullptr);
-        FILE *f = std::fopen(path, "rb");
-        if (!f) return video_load_failed(v, path, block);
+        if (!block) {
+            std::snprintf(problem, sizeof problem, "no memory for its %lld bytes", static_cast<long long>(size));
+            return video_load_failed(v, path, nullptr, problem);
+        }
+        f = std::fopen(path, "rb");
+        if (!f) return video_load_failed(v, path, block, nullptr);
         size_t got = std::fread(block, 1, static_cast<size_t>(size), f);
         std::fclose(f);
-        if (got != static_cast<size_t>(size)) return video_load_failed(v, path, block);
+        if (got != static_cast<size_t>(size)) {
+            std::snprintf(problem, sizeof problem, "read %zu of its %lld bytes", got, static_cast<long long>(size));
+            return video_load_failed(v, path, block, problem);
+        }
     }
     v->frames = block;
     v->frame_count = static_cast<int32_t>(size / video_frame_bytes);

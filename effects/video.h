@@ -36,7 +36,12 @@ void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mod
 // Size in bytes of the file, or -1 (with a message) when it cannot be read.
 int64_t file_size(const char *path);
 
+// The largest clip file load_video takes: 1 GiB, over 130000 frames.
+constexpr int64_t video_file_max_bytes = int64_t{1} << 30;
+
 // Reads a file of whole 8000-byte frames into the record's frame data.
-// Returns 1; on any failure prints the open error, leaves the record with
-// no frame data and no frames, and returns 0.
+// Returns 1; on any failure prints "    error opening PATH!" (the file does
+// not open) or "    error opening PATH: PROBLEM!" (not a regular file, too
+// large, no memory, a short read), leaves the record with no frame data
+// and no frames, and returns 0.
 int32_t load_video(video_record *v, const char *path);

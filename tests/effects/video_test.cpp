@@ -1,5 +1,6 @@
 #include "effects/video.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -240,22 +241,29 @@ TEST_F(VideoFile, LoadsWholeFramesAndIgnoresAPartialTail) {
 }
 
 TEST_F(VideoFile, UnreadableFileIsReportedAndLeavesTheRecordEmpty) {
-    std::vector<std::string> paths = {path("missing_file")};
-#if !defined(__SANITIZE_ADDRESS__)
-    // A directory opens but cannot be read: depending on the file system
-    // its size is refused, its block cannot be allocated or the read
-    // comes up short. (Left out under ASan, which aborts on huge blocks.)
-    paths.push_back(::testing::TempDir());
-#endif
-    for (auto &p : paths) {
+    // A directory opens but has no size to read; a sparse file past the
+    // limit must be refused before anything is allocated.
+    std::string huge = path("huge");
+    FILE *f = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), video_file_max_bytes + 1), 0);
+    std::fclose(f);
+    struct { std::string path, message; } cases[] = {
+        {path("missing_file"), "    error opening " + path("missing_file") + "!\n"},
+        {::testing::TempDir(), "    error opening " + ::testing::TempDir() + ": not a regular file!\n"},
+        {huge, "    error opening " + huge + ": 1073741825 bytes, more than the 1073741824 a clip may have!\n"},
+    };
+    for (auto &c : cases) {
         video_record rec = {1.5f, "", reinterpret_cast<const uint8_t *>("x"), 12};
         int32_t ok = 1;
-        EXPECT_EQ(captured_load(&rec, p, &ok), "    error opening " + p + "!\n");
+        EXPECT_EQ(captured_load(&rec, c.path, &ok), c.message);
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(rec.frames, nullptr);
         EXPECT_EQ(rec.frame_count, 0);
         EXPECT_EQ(rec.position, 1.5f);
     }
+    std::remove(huge.c_str());
+    std::vector<std::string> paths = {path("missing_file")};
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(file_size(paths[0].c_str()), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "    error opening " + paths[0] + "!\n");
