@@ -26,4 +26,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# libpng and zlib are not in the cross sysroot: scripts/arm.sh unpacks
+# Debian's armel packages into ORVALIS_ARM_DEPS. Their static libraries are
+# linked, so the programs need nothing beyond the sysroot under qemu.
+set(ORVALIS_ARM_DEPS "" CACHE PATH "Unpacked armel packages of libpng and zlib")
+if(ORVALIS_ARM_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ORVALIS_ARM_DEPS})
+  set(ZLIB_LIBRARY ${ORVALIS_ARM_DEPS}/usr/lib/${ORVALIS_ARM_TRIPLE}/libz.a CACHE FILEPATH "")
+  set(PNG_LIBRARY ${ORVALIS_ARM_DEPS}/usr/lib/${ORVALIS_ARM_TRIPLE}/libpng16.a CACHE FILEPATH "")
+endif()
+
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${ORVALIS_ARM_SYSROOT})

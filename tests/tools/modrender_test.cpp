@@ -126,6 +126,9 @@ TEST(Modrender, SecondsAndRateChooseLengthAndFormat) {
 }
 
 TEST(Modrender, RendersRealModules) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the modules are files of the development machine";
+#endif
     for (const char *name : {"PatternJump.mod", "sundance.mod"}) {
         std::string out = tmp_path(std::string(name) + ".wav");
         std::string err;
