@@ -16,8 +16,10 @@ set(CMAKE_ASM_COMPILER ${ORVALIS_ARM_TRIPLE}-gcc)
 set(CMAKE_OBJDUMP ${ORVALIS_ARM_TRIPLE}-objdump CACHE FILEPATH "objdump of the cross binutils")
 set(CMAKE_READELF ${ORVALIS_ARM_TRIPLE}-readelf CACHE FILEPATH "readelf of the cross binutils")
 
-set(CMAKE_C_FLAGS_INIT "-mfloat-abi=soft")
-set(CMAKE_CXX_FLAGS_INIT "-mfloat-abi=soft")
+# -Wno-psabi: GCC notes that passing some library types changed in GCC 7.1,
+# which matters only when linking with code built before it.
+set(CMAKE_C_FLAGS_INIT "-mfloat-abi=soft -Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-mfloat-abi=soft -Wno-psabi")
 set(CMAKE_ASM_FLAGS_INIT "-mfloat-abi=soft")
 
 set(CMAKE_FIND_ROOT_PATH ${ORVALIS_ARM_SYSROOT})
