@@ -11,11 +11,34 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 install_missing g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user googletest
 
+# libpng and zlib for ARM: Debian's armel packages, unpacked rather than
+# installed (their versions need not match the host's, which multi-arch
+# installation would demand).
+arm_deps() {
+    local dir=$1 pkgs="libpng-dev libpng16-16 zlib1g-dev zlib1g"
+    [ -f "$dir/usr/lib/arm-linux-gnueabi/libpng16.a" ] && [ -f "$dir/usr/lib/arm-linux-gnueabi/libz.a" ] && return 0
+    if ! dpkg --print-foreign-architectures | grep -qx armel; then
+        [ "$(id -u)" = 0 ] || { echo "arm.sh: armel packages needed (run as root once)" >&2; return 1; }
+        dpkg --add-architecture armel
+        apt-get update -qq
+    fi
+    mkdir -p "$dir/debs"
+    local list=""
+    for p in $pkgs; do list="$list $p:armel"; done
+    if ! (cd "$dir/debs" && apt-get download -q $list 2>/dev/null); then
+        apt-get update -qq
+        (cd "$dir/debs" && apt-get download -q $list)
+    fi
+    for d in "$dir"/debs/*.deb; do dpkg-deb -x "$d" "$dir"; done
+}
+
 host=$(realpath "${1:-build}")
 [ -f "$host/CMakeCache.txt" ] || { echo "arm.sh: no host build in $host (run ./test.sh first)" >&2; exit 1; }
 cmake --build "$host" --target orvalis_media
+mkdir -p build-arm
+arm_deps "$PWD/build-arm/deps"
 build_tree build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-    -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF \
+    -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF -DORVALIS_ARM_DEPS="$PWD/build-arm/deps" \
     -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host"
 cd build-arm
 ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}

@@ -3,6 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#ifdef ORVALIS_HAVE_PNG
 #include <png.h>
 
 bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height,
@@ -34,3 +36,12 @@ bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, i
     }
     return true;
 }
+
+#else
+
+bool png_write_rgb(const std::string &path, const uint8_t *, int32_t, int32_t, std::string *err) {
+    *err = "cannot write " + path + ": this build has no PNG support";
+    return false;
+}
+
+#endif

@@ -11,15 +11,6 @@ int8_t song_sample_data[song_sample_area];
 song_cell song_cells[song_pattern_count][64][4];
 uint8_t song_order[128];
 
-// Amiga periods of note indices 0..83 at finetune 0 (84 ends searches).
-const uint16_t song_periods[85] = {
-    3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812,
-    1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 906,
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
-    107, 101, 95, 90, 85, 80, 75, 71, 67, 63, 60, 56,
-    53, 50, 47, 45, 42, 40, 37, 35, 33, 31, 30, 28, 28};
 
 static uint8_t song_image[song_image_size];
 
@@ -58,7 +49,7 @@ static int song_write_image() {
         for (int row = 0; row < 64; row++)
             for (int ch = 0; ch < 4; ch++, p += 4) {
                 const song_cell *c = &song_cells[pat][row][ch];
-                int32_t period = c->note < 84 ? song_periods[c->note] : 0;
+                int32_t period = c->note < 84 ? pt_period(0, c->note) : 0;
                 p[0] = (uint8_t)((c->sample & 0xF0) | (period >> 8));
                 p[1] = (uint8_t)period;
                 p[2] = (uint8_t)(((c->sample & 15) << 4) | (c->effect & 15));

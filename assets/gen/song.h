@@ -4,6 +4,7 @@
 // arithmetic (+ - * / only, no maths library; the build turns off FMA
 // contraction), so every machine writes the same bytes.
 #pragma once
+#include "music/periods.h"
 #include <cstdint>
 
 constexpr int32_t song_image_size = 731764;
@@ -43,7 +44,6 @@ struct song_cell {
 };
 extern song_cell song_cells[song_pattern_count][64][4];
 extern uint8_t song_order[128];
-extern const uint16_t song_periods[85];
 
 // Synthesis helpers (song_dsp.cpp).
 double syn_sin(double turns);           // sin(2 pi turns)

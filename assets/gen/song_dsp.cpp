@@ -65,7 +65,7 @@ double syn_softclip(double x) {
     return x * (27.0 + x * x) / (27.0 + 9.0 * x * x);
 }
 
-double syn_rate(int note) { return 3546836.0 / song_periods[note]; }
+double syn_rate(int note) { return 3546836.0 / pt_period(0, note); }
 
 static void syn_set(syn_biquad *f, double b0, double b1, double b2, double a0,
                     double a1, double a2) {

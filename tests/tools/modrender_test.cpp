@@ -4,6 +4,7 @@
 #include "tools/modrender.h"
 #include <cstdio>
 #include <fstream>
+#include "tests/support/runmain.h"
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -24,14 +25,7 @@ std::vector<uint8_t> read_file(const std::string &path) {
 }
 
 int run(std::vector<std::string> args, std::string *err = nullptr) {
-    args.insert(args.begin(), "modrender");
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    ::testing::internal::CaptureStderr();
-    int rc = modrender_main((int)argv.size(), argv.data());
-    std::string e = ::testing::internal::GetCapturedStderr();
-    if (err) *err = e;
-    return rc;
+    return run_main(modrender_main, "modrender", std::move(args), err);
 }
 
 uint32_t le32(const std::vector<uint8_t> &b, size_t at) {
@@ -126,6 +120,9 @@ TEST(Modrender, SecondsAndRateChooseLengthAndFormat) {
 }
 
 TEST(Modrender, RendersRealModules) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the modules are files of the development machine";
+#endif
     for (const char *name : {"PatternJump.mod", "sundance.mod"}) {
         std::string out = tmp_path(std::string(name) + ".wav");
         std::string err;
