@@ -155,18 +155,74 @@ template <typename Add> static inline void mix_runs(mix_voice *v, int count, Add
   }
 }
 
-void mix_mono_plain(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+// The first voice of a mono pass stores its contributions instead of adding
+// them to a cleared accumulator: the same values, one pass over it less.
+template <bool Store> static inline void mix_put(int32_t *a, uint32_t v) {
+  if constexpr (Store)
+    *a = (int32_t)v;
+  else
+    mix_add(a, v);
+}
+
+template <bool Store> static void mix_mono_plain_t(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
   const int8_t *d = v->data;
   mix_runs(v, count, [=](int k, uint32_t i0, uint32_t, uint32_t) {
-    mix_add(&acc[k], mix_plainterm(gain, d[i0]));
+    mix_put<Store>(&acc[k], mix_plainterm(gain, d[i0]));
   });
 }
 
-void mix_mono_interp(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+template <bool Store> static void mix_mono_interp_t(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
   const int8_t *d = v->data;
   mix_runs(v, count, [=](int k, uint32_t i0, uint32_t i1, uint32_t f) {
-    mix_add(&acc[k], mix_interpterm(gain, d[i0], d[i1], f));
+    mix_put<Store>(&acc[k], mix_interpterm(gain, d[i0], d[i1], f));
   });
+}
+
+// One output sample of a voice outside a run: at its bound it is advanced
+// and bounded as mix_runs does it, otherwise it just steps.
+static inline uint32_t mix_plainsample(mix_voice *v, bool at_bound, uint32_t gain) {
+  if (at_bound) {
+    mix_step(v);
+    mix_bound(v);
+  } else {
+    mix_setpos64(v, mix_pos64(v) + mix_step64(v));
+  }
+  return mix_plainterm(gain, v->data[v->pos]);
+}
+
+// Two voices in one sweep over the accumulator, the song's common case:
+// runs end where either voice reaches a bound, and at that sample the other
+// voice steps as usual. The sums wrap as the two separate adds would.
+template <bool Store>
+static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int count, uint32_t ga, uint32_t gb) {
+  const int8_t *da = a->data, *db = b->data;
+  int k = 0;
+  while (k < count) {
+    int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
+    int n = na < nb ? na : nb;
+    uint64_t pa = mix_pos64(a), pb = mix_pos64(b);
+    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    for (int i = 0; i < n; i++) {
+      pa += sa;
+      pb += sb;
+      mix_put<Store>(&acc[k + i], mix_plainterm(ga, da[pa >> 32]) + mix_plainterm(gb, db[pb >> 32]));
+    }
+    mix_setpos64(a, pa);
+    mix_setpos64(b, pb);
+    k += n;
+    if (k == count) break;
+    uint32_t t = mix_plainsample(a, na == n, ga);
+    t += mix_plainsample(b, nb == n, gb);
+    mix_put<Store>(&acc[k++], t);
+  }
+}
+
+void mix_mono_plain(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+  mix_mono_plain_t<false>(v, acc, count, gain);
+}
+
+void mix_mono_interp(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+  mix_mono_interp_t<false>(v, acc, count, gain);
 }
 
 void mix_stereo_plain(mix_voice *v, int32_t *acc, int count, uint32_t lgain, uint32_t rgain) {
@@ -313,16 +369,32 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
   for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
   for (int done = 0; done < count;) {
     int n = count - done < mix_accumsize ? count - done : mix_accumsize;
-    std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
+    mix_voice *heard[mix_maxvoices];
+    uint32_t gains[mix_maxvoices];
+    int nheard = 0;
     for (int i = 0; i < voices; i++) {
       mix_voice *v = &mix_active[i];
       if (mix_silent(v)) continue;
-      uint32_t gain = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
-      if (mix_interpolate)
-        mix_mono_interp(v, mix_accum, n, gain);
-      else
-        mix_mono_plain(v, mix_accum, n, gain);
+      heard[nheard] = v;
+      gains[nheard++] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
     }
+    bool filled = false;
+    for (int i = 0; i < nheard; i++) {
+      mix_voice *v = heard[i];
+      if (mix_interpolate) {
+        filled ? mix_mono_interp_t<false>(v, mix_accum, n, gains[i]) : mix_mono_interp_t<true>(v, mix_accum, n, gains[i]);
+      } else if (i + 1 < nheard) {
+        if (filled)
+          mix_mono_plain_pair<false>(v, heard[i + 1], mix_accum, n, gains[i], gains[i + 1]);
+        else
+          mix_mono_plain_pair<true>(v, heard[i + 1], mix_accum, n, gains[i], gains[i + 1]);
+        i++;
+      } else {
+        filled ? mix_mono_plain_t<false>(v, mix_accum, n, gains[i]) : mix_mono_plain_t<true>(v, mix_accum, n, gains[i]);
+      }
+      filled = true;
+    }
+    if (!filled) std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
     if (sixteen)
       mix_out16((int16_t *)buf + done, mix_accum, n);
     else

@@ -114,4 +114,58 @@ TEST(MixerReference, RunsMatchThePerSampleLoop) {
   }
 }
 
+// The whole mono pass, which mixes the voices two at a time and lets the
+// first one store instead of add: several random voices, some of them
+// silent, against the per-sample loop of each voice summed and clamped.
+TEST(MixerReference, MonoPassMatchesThePerSampleLoops) {
+  std::mt19937 rng(777);
+  std::vector<int16_t> got16(3000);
+  std::vector<uint8_t> got8(3000);
+  for (int trial = 0; trial < 5000; trial++) {
+    int voices = 1 + (int)(rng() % 7);
+    std::vector<Voice> vs;
+    std::vector<mix_voice> ref;
+    for (int i = 0; i < voices; i++) {
+      vs.push_back(random_voice(rng));
+      mix_voice &v = vs.back().v;
+      v.volume = rng() % 5 == 0 ? 0 : (int)(rng() % 65);
+      if (rng() % 8 == 0) v.length = 0;
+      v.poschanged = v.stepchanged = 1;
+    }
+    for (int i = 0; i < voices; i++) {
+      mix_voices[i] = vs[i].v;
+      ref.push_back(vs[i].v);
+    }
+    mix_activechannels = voices;
+    mix_interpolate = 0;
+    mix_mainvolume = trial % 3 == 0 ? 252 : 64;
+    int count = (int)(rng() % (trial % 20 == 0 ? 3000 : 300));
+    bool sixteen = trial % 2 == 0;
+
+    std::vector<int32_t> want(count, 0);
+    for (mix_voice &v : ref) {
+      if (v.length == 0 || v.volume == 0) continue;
+      ref_mix(&v, want.data(), count, (uint32_t)v.volume * (uint32_t)mix_mainvolume * 255u / 8064u, 0, false,
+              false);
+    }
+    if (sixteen)
+      sd_mix_mono(got16.data(), count, 1);
+    else
+      sd_mix_mono(got8.data(), count, 0);
+
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " voices " << voices << " count " << count);
+    for (int k = 0; k < count; k++) {
+      int32_t w = want[k];
+      if (sixteen) {
+        ASSERT_EQ(got16[k], w < -32768 ? -32768 : w > 32767 ? 32767 : w) << "sample " << k;
+      } else {
+        int32_t b = w >> 9;
+        ASSERT_EQ(got8[k], (b < -128 ? -128 : b > 127 ? 127 : b) + 128) << "sample " << k;
+      }
+    }
+    for (int i = 0; i < voices; i++)
+      ASSERT_EQ(std::memcmp(&mix_active[i], &ref[i], sizeof ref[i]), 0) << "voice " << i << " differs";
+  }
+}
+
 }  // namespace
