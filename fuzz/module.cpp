@@ -70,7 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // The check passed what the loader then refused.
         std::abort();
     }
-    for (int b = 0; b < fuzz_show_buffers; b++) render_buffer(fuzz_out);
+    // The sync matcher reads the current row's cells, as the show would ask.
+    static const mzx_sync any = {0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 1, 0, -1, 0, -1};
+    for (int b = 0; b < fuzz_show_buffers; b++) {
+        render_buffer(fuzz_out);
+        if (!mzx_syncmatch(&any) && pt_channels > 0) std::abort();
+    }
     mzx_setrate((width == 2 ? 44100 : 22050) / fuzz_fast_frames);
     for (int b = 0; b < fuzz_fast_buffers; b++) render_buffer(fuzz_out);
     if (options & 2) fuzz_mix_variants();
