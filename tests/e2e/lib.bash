@@ -15,15 +15,20 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$tmp/out" ] && sed 's/^/  show: /' "$tmp/out"; exit 1; }
 
 start_xvfb() {
-    local d
-    for d in $(seq 91 140); do
-        [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ] || break
-    done
-    Xvfb :$d -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to the file,
+    # so parallel runs never race for one.
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=:$d
+    local n=""
+    for _ in $(seq 100); do
+        n=$(head -n 1 "$tmp/display" 2>/dev/null)
+        [ -n "$n" ] && break
+        sleep 0.1
+    done
+    [ -n "$n" ] || fail "Xvfb did not start"
+    export DISPLAY=":$n"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-    fail "Xvfb did not start"
+    fail "Xvfb on $DISPLAY does not answer"
 }
 
 # start_show [VAR=value...]: starts the show and waits for its window.
