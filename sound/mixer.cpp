@@ -15,6 +15,9 @@
 #include "sound/slots.h"
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 int mix_rate = 44100;
 int mix_mainvolume = 63;
@@ -242,7 +245,16 @@ void mix_stereo_interp(mix_voice *v, int32_t *acc, int count, uint32_t lgain, ui
 }
 
 void mix_out16(int16_t *out, const int32_t *acc, int count) {
-  for (int k = 0; k < count; k++) {
+  int k = 0;
+#if defined(__SSE2__)
+  // On x86 packssdw narrows with exactly this clamp, eight values at a time.
+  for (; k + 8 <= count; k += 8) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(acc + k));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(acc + k + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), _mm_packs_epi32(lo, hi));
+  }
+#endif
+  for (; k < count; k++) {
     int32_t v = acc[k];
     out[k] = (int16_t)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
   }
