@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 // SDL turns Ctrl-C and kill into a quit event, which the show does not
 // handle; a handler installed first is kept by SDL, so these still end it.
@@ -26,7 +28,23 @@ static void handle_pending_events() {
     }
 }
 
+// Started with descriptor 0, 1 or 2 closed (`orvalis >&-`), the next file
+// opened, the X connection, would take its number and the start-up lines
+// would go into the X socket. Each gap is filled with /dev/null first; open
+// takes the lowest free number, and going up from 0 that is the gap itself.
+static void fill_closed_std_streams() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd > fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
 int show_main(int argc, char **argv) {
+    fill_closed_std_streams();
     // Start-up lines should show as they happen, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::puts("Orvalis...");

@@ -35,6 +35,22 @@ start_xvfb() {
 start_show() {
     env "$@" "$BIN" >"$tmp/out" 2>&1 &
     show_pid=$!
+    wait_window
+}
+
+# start_show_closed FD: starts the show with standard descriptor FD closed,
+# as a launcher may, and waits for its window.
+start_show_closed() {
+    case $1 in
+    0) "$BIN" <&- >"$tmp/out" 2>&1 & ;;
+    1) "$BIN" >&- 2>"$tmp/out" & ;;
+    2) "$BIN" 2>&- >"$tmp/out" & ;;
+    esac
+    show_pid=$!
+    wait_window
+}
+
+wait_window() {
     wid=$(timeout 20 xdotool search --sync --name "^$TITLE\$" | head -n 1)
     [ -n "$wid" ] || fail "no window appeared"
 }
