@@ -8,6 +8,7 @@
 #include "effects/video.h"
 #include "music/driver.h"
 #include "music/player.h"
+#include "tools/outfile.h"
 #include "tools/png.h"
 #include "tools/render.h"
 #include "tools/wav.h"
@@ -216,7 +217,12 @@ int capture_main(int argc, char **argv) {
         }
     }
     std::string err;
-    if (!wav_path.empty() && !wav_open(&capture_wav, wav_path, 44100, 16, &err)) {
+    // Every output is checked before the long render, not after it.
+    if (!sheet_path.empty() && !out_check(sheet_path, nullptr, &err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+        return 1;
+    }
+    if (!wav_path.empty() && !wav_open(&capture_wav, wav_path, nullptr, 44100, 16, &err)) {
         std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
         return 1;
     }

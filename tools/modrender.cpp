@@ -3,6 +3,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "tools/modfile.h"
+#include "tools/outfile.h"
 #include "tools/render.h"
 #include "tools/slotlog.h"
 #include "tools/wav.h"
@@ -22,27 +23,31 @@ static const char usage[] =
     "song first jumps back to an order position it has played (its restart) or\n"
     "stops moving (speed 0), and after 30 minutes at most.\n"
     "--ticks-log FILE writes one line per tick: tick order row vbcount, then per\n"
-    "channel the sample, period and volume last sent to it.\n";
+    "channel the sample, period and volume last sent to it.\n"
+    "OUT.wav may be - (standard output), a pipe or a device; a regular file is\n"
+    "replaced only once the whole render has been written.\n";
 
 static struct {
     uint64_t ticks;
     uint64_t stop_frame;   // frames to keep; UINT64_MAX while playing on
     bool seen[256];
     int last_order, last_row;
-    FILE *log;
-    bool log_failed;
+    out_file log;
+    bool logging;
     bool stop_on_loop;
     int rate;
 } run;
 
 static void on_tick() {
-    if (run.log) {
-        if (std::fprintf(run.log, "%llu %d %d %d", (unsigned long long)run.ticks, pt_songpos,
-                         pt_rowcount, pt_vbcount) < 0)
-            run.log_failed = true;
+    if (run.logging) {
+        char line[2048];
+        int n = std::snprintf(line, sizeof line, "%llu %d %d %d", (unsigned long long)run.ticks, pt_songpos,
+                              pt_rowcount, pt_vbcount);
         for (int ch = 0; ch < pt_channels && ch < 32; ch++)
-            std::fprintf(run.log, " %d %d %d", slotlog_sample[ch], slotlog_period[ch], slotlog_volume[ch]);
-        std::fputc('\n', run.log);
+            n += std::snprintf(line + n, sizeof line - (size_t)n, " %d %d %d", slotlog_sample[ch],
+                               slotlog_period[ch], slotlog_volume[ch]);
+        line[n++] = '\n';
+        out_write(&run.log, line, (size_t)n);
     }
     run.ticks++;
     if (!run.stop_on_loop || run.stop_frame != UINT64_MAX) return;
@@ -127,28 +132,39 @@ int modrender_main(int argc, char **argv) {
         return 1;
     }
 
-    std::memset(&run, 0, sizeof run);
+    run.ticks = 0;
+    std::memset(run.seen, 0, sizeof run.seen);
+    run.logging = false;
     run.last_order = -1;
     run.last_row = 63;
     run.stop_frame = UINT64_MAX;
     run.stop_on_loop = seconds == 0.0;
     run.rate = rate;
     uint64_t limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
+    // Both outputs are checked before either is opened or anything rendered.
+    if ((!log_path.empty() && !out_check(log_path, in.c_str(), &err)) || !out_check(out, in.c_str(), &err)) {
+        std::fprintf(stderr, "modrender: %s\n", err.c_str());
+        return 1;
+    }
     if (!log_path.empty()) {
-        run.log = std::fopen(log_path.c_str(), "w");
-        if (!run.log) {
-            std::fprintf(stderr, "modrender: cannot write %s: %s\n", log_path.c_str(), std::strerror(errno));
+        if (!out_open(&run.log, log_path, in.c_str(), &err)) {
+            std::fprintf(stderr, "modrender: %s\n", err.c_str());
             return 1;
         }
-        std::fprintf(run.log, "# tick order row vbcount");
-        for (int ch = 0; ch < pt_channels; ch++) std::fprintf(run.log, " sample%d period%d volume%d", ch, ch, ch);
-        std::fputc('\n', run.log);
+        run.logging = true;
+        std::string head = "# tick order row vbcount";
+        for (int ch = 0; ch < pt_channels; ch++) {
+            std::string c = std::to_string(ch);
+            head += " sample" + c + " period" + c + " volume" + c;
+        }
+        head += '\n';
+        out_write(&run.log, head.data(), head.size());
         slotlog_install();
     }
     wav_writer wav;
-    if (!wav_open(&wav, out, rate, width * 8, &err)) {
+    if (!wav_open(&wav, out, in.c_str(), rate, width * 8, &err)) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        if (run.log) std::fclose(run.log);
+        if (run.logging) out_abandon(&run.log);
         return 1;
     }
 
@@ -172,17 +188,21 @@ int modrender_main(int argc, char **argv) {
     mzx_tickhook = nullptr;
     if (progress) std::fputc('\n', stderr);
 
+    // A failed output takes the other with it: a run leaves both or neither.
     bool ok = true;
-    if (run.log) {
-        if (std::ferror(run.log) || run.log_failed) ok = false;
-        if (std::fclose(run.log) != 0 || !ok) {
-            std::fprintf(stderr, "modrender: cannot write %s\n", log_path.c_str());
+    if (run.logging) {
+        if (wav.out.error) {
+            out_abandon(&run.log);
+        } else if (!out_close(&run.log, &err)) {
+            std::fprintf(stderr, "modrender: %s\n", err.c_str());
             ok = false;
         }
     }
-    if (!wav_close(&wav, &err)) {
+    if (!ok) {
+        wav_abandon(&wav);
+    } else if (!wav_close(&wav, &err)) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        return 1;
+        ok = false;
     }
     return ok ? 0 : 1;
 }

@@ -15,9 +15,13 @@
 #include <xmp.h>
 #endif
 
+// The modules lie beside the project, not in it: a clone on its own skips.
+#define NEED_MODULES() \
+    if (shared_modules_dir().empty()) GTEST_SKIP() << "no ../shared/modules beside the project"
+
 static std::vector<std::string> module_files() {
     std::vector<std::string> out;
-    for (auto &e : std::filesystem::directory_iterator(shared_dir() + "/modules"))
+    for (auto &e : std::filesystem::directory_iterator(shared_modules_dir()))
         if (e.path().extension() == ".mod") out.push_back(e.path().string());
     std::sort(out.begin(), out.end());
     return out;
@@ -39,6 +43,7 @@ static std::vector<uint8_t> read_module(const std::string &path, uint32_t &size)
 }
 
 TEST(RealModules, CheckLoadAndPlayThroughTheMixer) {
+    NEED_MODULES();
     auto files = module_files();
     ASSERT_GE(files.size(), 30u);
     static int16_t out[1075];
@@ -67,7 +72,7 @@ struct Run { int pattern, row, ticks; };
 
 static std::vector<Run> runs(const std::string &file, int ticks) {
     uint32_t size;
-    std::vector<uint8_t> img = read_module(shared_dir() + "/modules/" + file, size);
+    std::vector<uint8_t> img = read_module(shared_modules_dir() + "/" + file, size);
     static std::vector<uint8_t> keep;
     keep = img;
     rec_install();
@@ -97,6 +102,7 @@ static std::string text(const std::vector<Run> &v) {
 
 // Each case read off the module's patterns (speed 6 throughout).
 TEST(RealModules, SequencesTheModulesDescribe) {
+    NEED_MODULES();
     // Order 0 row 0 holds D16, D08, B01: the jump drops the breaks to its
     // left, so order 1 starts at row 0; its row 4 holds D16, B01, D04, a
     // jump to its own row 4 for ever.
@@ -119,6 +125,7 @@ TEST(RealModules, SequencesTheModulesDescribe) {
 // of every tick until it reports the song's end or its first loop. The one
 // known difference: F00 holds the row here, where libxmp ignores it.
 TEST(RealModules, SameRowSequenceAsAReferencePlayer) {
+    NEED_MODULES();
     for (const std::string &path : module_files()) {
         SCOPED_TRACE(path);
         uint32_t size;

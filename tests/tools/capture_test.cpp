@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include "tests/support/runmain.h"
+#include "tests/support/scratch.h"
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -112,4 +114,32 @@ TEST(Capture, WritesTheSelectedFramesAndTheAudio) {
     EXPECT_LT(size, 44u + 44100u * 2 * 10);
     fs::remove_all(dir);
     fs::remove(wav);
+}
+
+// On a full disk every frame written is whole, the audio keeps what was
+// there before, and no temporary file is left.
+TEST(Capture, FullDiskLeavesOnlyWholeFiles) {
+    scratch_disk disk("capture_full", 96);
+    if (disk.dir.empty()) GTEST_SKIP() << "cannot mount a small file system here";
+    std::string wav = disk.dir + "/show.wav";
+    std::FILE *f = std::fopen(wav.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("old", f);
+    std::fclose(f);
+    std::string err;
+    EXPECT_EQ(run({"--out", disk.dir, "--to", "40", "--wav", wav}, &err), 1);
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    std::vector<std::string> names = scratch_names(disk.dir);
+    ASSERT_GE(names.size(), 1u);
+    for (const std::string &n : names) {
+        EXPECT_NE(n[0], '.') << "left behind: " << n;
+        if (n == "show.wav") continue;
+        std::ifstream png(disk.dir + "/" + n, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 12u) << n;
+        EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << n << " is cut short";
+    }
+    std::ifstream old(wav);
+    std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old");
 }

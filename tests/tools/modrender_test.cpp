@@ -1,13 +1,22 @@
 // modrender: arguments, bad files, the stop rule, the WAV and the tick log.
 #include "tests/support/modbuilder.h"
+#include "music/player.h"
 #include "tests/support/paths.h"
-#include "tools/modrender.h"
-#include <cstdio>
-#include <fstream>
 #include "tests/support/runmain.h"
+#include "tests/support/scratch.h"
+#include "tools/modrender.h"
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,9 +85,6 @@ TEST(Modrender, BadArgumentsAreRefused) {
         {in, "a.wav", "--loud"},
     };
     for (const auto &args : cases) EXPECT_EQ(run(args), 2) << args.size();
-    std::string err;
-    EXPECT_EQ(run({in, "/nonexistent-dir/x.wav"}, &err), 1);
-    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
 }
 
 TEST(Modrender, StopsWhenTheSongComesBackAndWritesAPlainWav) {
@@ -123,14 +129,181 @@ TEST(Modrender, RendersRealModules) {
 #ifdef ORVALIS_CROSS
     GTEST_SKIP() << "the modules are files of the development machine";
 #endif
+    if (shared_modules_dir().empty()) GTEST_SKIP() << "no ../shared/modules beside the project";
     for (const char *name : {"PatternJump.mod", "sundance.mod"}) {
         std::string out = tmp_path(std::string(name) + ".wav");
         std::string err;
-        ASSERT_EQ(run({shared_dir() + "/modules/" + name, out, "--seconds", "3"}, &err), 0) << err;
+        ASSERT_EQ(run({shared_modules_dir() + "/" + name, out, "--seconds", "3"}, &err), 0) << err;
         std::vector<uint8_t> wav = read_file(out);
         ASSERT_EQ(wav.size(), 44u + 3 * 44100 * 2);
         bool sound = false;
         for (size_t i = 44; i < wav.size() && !sound; i++) sound = wav[i] != 0;
         EXPECT_TRUE(sound) << name;
     }
+}
+
+namespace {
+// The render of one_pattern for 0.1 s: a 44-byte header and 4410 samples.
+constexpr size_t tenth_bytes = 44 + 4410 * 2;
+
+struct stat stat_of(const std::string &path) {
+    struct stat st = {};
+    lstat(path.c_str(), &st);
+    return st;
+}
+}
+
+// Every kind of output: what is written, what stays, what is refused.
+TEST(Modrender, OutputsOfEveryKind) {
+    std::string dir = scratch_dir("modrender_outputs");
+    std::string in = dir + "/song.mod";
+    std::vector<uint8_t> song = mb_build(one_pattern());
+    write_file(in, song);
+    int fifo_reader = -1;
+    struct Case {
+        const char *what;
+        std::string out;
+        std::function<bool()> prepare;  // false: not possible here, skip
+        int status;
+        std::string err;                // part of the message, for refusals
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a new file", dir + "/new.wav", [] { return true; }, 0, "",
+         [&] { EXPECT_EQ(read_file(dir + "/new.wav").size(), tenth_bytes); }},
+        {"an existing file, replaced with its mode kept", dir + "/old.wav",
+         [&] {
+             write_file(dir + "/old.wav", {1, 2, 3});
+             return chmod((dir + "/old.wav").c_str(), 0640) == 0;
+         },
+         0, "",
+         [&] {
+             std::vector<uint8_t> wav = read_file(dir + "/old.wav");
+             ASSERT_EQ(wav.size(), tenth_bytes);
+             EXPECT_EQ(le32(wav, 40), 4410u * 2) << "sizes patched";
+             EXPECT_EQ(stat_of(dir + "/old.wav").st_mode & 0777, 0640u);
+         }},
+        {"a symbolic link: its file is replaced, the link stays", dir + "/link.wav",
+         [&] {
+             write_file(dir + "/target.wav", {1});
+             return symlink("target.wav", (dir + "/link.wav").c_str()) == 0;
+         },
+         0, "",
+         [&] {
+             EXPECT_TRUE(S_ISLNK(stat_of(dir + "/link.wav").st_mode));
+             EXPECT_EQ(read_file(dir + "/target.wav").size(), tenth_bytes);
+         }},
+        {"a dangling symbolic link: its file is made", dir + "/dangling.wav",
+         [&] { return symlink("made.wav", (dir + "/dangling.wav").c_str()) == 0; }, 0, "",
+         [&] {
+             EXPECT_TRUE(S_ISLNK(stat_of(dir + "/dangling.wav").st_mode));
+             EXPECT_EQ(read_file(dir + "/made.wav").size(), tenth_bytes);
+         }},
+        {"a device node (/dev/null's numbers)", dir + "/null",
+         [&] { return mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0, "",
+         [&] {
+             EXPECT_TRUE(S_ISCHR(stat_of(dir + "/null").st_mode)) << "the device was replaced";
+         }},
+        {"a named pipe: streamed, sizes left open", dir + "/pipe",
+         [&] {
+             if (mkfifo((dir + "/pipe").c_str(), 0600) != 0) return false;
+             fifo_reader = open((dir + "/pipe").c_str(), O_RDONLY | O_NONBLOCK);
+             return fifo_reader >= 0;
+         },
+         0, "",
+         [&] {
+             std::vector<uint8_t> got(2 * tenth_bytes);
+             ssize_t n = read(fifo_reader, got.data(), got.size());
+             close(fifo_reader);
+             ASSERT_EQ(n, (ssize_t)tenth_bytes);
+             EXPECT_EQ(le32(got, 40), 0xFFFFFFFFu);
+             EXPECT_TRUE(S_ISFIFO(stat_of(dir + "/pipe").st_mode));
+         }},
+        {"the input itself", in, [] { return true; }, 1, "it is the input file",
+         [&] { EXPECT_EQ(read_file(in), song) << "the module was touched"; }},
+        {"the input by another name", dir + "/hard.mod",
+         [&] { return link(in.c_str(), (dir + "/hard.mod").c_str()) == 0; }, 1, "it is the input file",
+         [&] { EXPECT_EQ(read_file(in), song); }},
+        {"a missing directory", dir + "/none/x.wav", [] { return true; }, 1, dir + "/none: No such file",
+         [] { EXPECT_EQ(pt_songpos, -1) << "refused only after playing"; }},
+        {"a directory", dir, [] { return true; }, 1, "is a directory", [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.prepare()) {
+            std::printf("skipped (not possible here): %s\n", c.what);
+            continue;
+        }
+        std::string err;
+        EXPECT_EQ(run({in, c.out, "--seconds", "0.1"}, &err), c.status) << err;
+        if (c.status) {
+            EXPECT_NE(err.find("modrender: cannot write " + c.out + ": "), std::string::npos) << err;
+            EXPECT_NE(err.find(c.err), std::string::npos) << err;
+        }
+        c.check();
+    }
+    for (const std::string &name : scratch_names(dir)) EXPECT_NE(name[0], '.') << "left behind: " << name;
+}
+
+// A write that fails halfway (a full disk, a file size limit) keeps the
+// old file, leaves no partial file under any name and says why.
+TEST(Modrender, FailedWritesLeaveNothingPartial) {
+    std::string in = tmp_path("full.mod");
+    write_file(in, mb_build(one_pattern()));
+    scratch_disk disk("modrender_full", 64);
+    std::string limited = scratch_dir("modrender_limited");
+    struct Case { const char *what; std::string dir; rlim_t limit; const char *reason; };
+    const Case cases[] = {
+        {"a full disk", disk.dir, RLIM_INFINITY, "No space left on device"},
+        {"a file size limit", limited, 20000, "File too large"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dir.empty()) {
+            std::printf("skipped (cannot mount a small file system here): %s\n", c.what);
+            continue;
+        }
+        write_file(c.dir + "/out.wav", {1, 2, 3});
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit lim = {c.limit, old.rlim_max};
+        void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string err;
+        for (const char *log : {"", "--ticks-log"}) {
+            std::vector<std::string> args = {in, c.dir + "/out.wav", "--seconds", "1"};
+            if (*log) args.insert(args.end(), {log, c.dir + "/ticks.log"});
+            EXPECT_EQ(run(args, &err), 1) << log;
+            EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+            EXPECT_EQ(read_file(c.dir + "/out.wav"), (std::vector<uint8_t>{1, 2, 3}));
+            EXPECT_EQ(scratch_names(c.dir), std::vector<std::string>{"out.wav"});
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+}
+
+// Standard output, as a pipe and as a file: the real program in a shell.
+TEST(Modrender, WritesToStandardOutput) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "runs the host's program";
+#endif
+    std::string in = tmp_path("stdout.mod"), file = tmp_path("stdout.wav");
+    write_file(in, mb_build(one_pattern()));
+    std::string cmd = binary_dir() + "/bin/modrender " + in + " - --seconds 2";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::vector<uint8_t> piped;
+    uint8_t chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) piped.insert(piped.end(), chunk, chunk + n);
+    EXPECT_EQ(pclose(p), 0);
+    ASSERT_EQ(piped.size(), 44u + 2 * 44100 * 2);
+    EXPECT_EQ(le32(piped, 40), 0xFFFFFFFFu) << "a stream's length is unknown at its start";
+
+    ASSERT_EQ(std::system((cmd + " > " + file).c_str()), 0);
+    std::vector<uint8_t> wav = read_file(file);
+    ASSERT_EQ(wav.size(), piped.size());
+    EXPECT_EQ(le32(wav, 40), 2u * 44100 * 2) << "a file on standard output gets its sizes";
+    EXPECT_TRUE(std::equal(wav.begin() + 44, wav.end(), piped.begin() + 44));
 }

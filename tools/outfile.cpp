@@ -1,0 +1,190 @@
+#include "tools/outfile.h"
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// What writing path means: standard output, a direct write (an existing
+// device, pipe or socket) or a regular file written through a temporary
+// name in target's directory.
+enum out_kind { out_stdout, out_direct, out_regular };
+
+struct out_plan {
+    out_kind kind;
+    std::string target;
+    mode_t mode;  // for the temporary file
+};
+
+static std::string dir_of(const std::string &p) {
+    size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+static std::string base_of(const std::string &p) {
+    size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+static bool fail(std::string *err, const std::string &path, const std::string &why) {
+    *err = "cannot write " + path + ": " + why;
+    return false;
+}
+
+static bool same_file(const struct stat &a, const char *input) {
+    struct stat b;
+    return input && stat(input, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A name that does not exist may still be a dangling symbolic link: the
+// file to create is at the end of the chain.
+static bool link_end(const std::string &path, std::string *end) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *end = p;
+            return true;
+        }
+        char buf[PATH_MAX];
+        ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) return false;
+        std::string to(buf, (size_t)n);
+        p = to[0] == '/' ? to : dir_of(p) + "/" + to;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+static bool plan(const std::string &path, const char *input, out_plan *pl, std::string *err) {
+    struct stat st;
+    if (path == "-") {
+        pl->kind = out_stdout;
+        if (fstat(1, &st) == 0 && same_file(st, input)) return fail(err, path, "standard output is the input file");
+        return true;
+    }
+    if (path.empty()) return fail(err, "''", "no name given");
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(err, path, "it is a directory");
+        if (same_file(st, input)) return fail(err, path, "it is the input file");
+        if (access(path.c_str(), W_OK) != 0) return fail(err, path, std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) {
+            pl->kind = out_direct;
+            return true;
+        }
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real)) return fail(err, path, std::strerror(errno));
+        pl->kind = out_regular;
+        pl->target = real;
+        pl->mode = st.st_mode & 07777;
+    } else {
+        if (errno != ENOENT) return fail(err, path, std::strerror(errno));
+        if (path.back() == '/') return fail(err, path, "names a directory");
+        if (!link_end(path, &pl->target)) return fail(err, path, std::strerror(errno));
+        pl->kind = out_regular;
+        mode_t mask = umask(0);
+        umask(mask);
+        pl->mode = 0666 & ~mask;
+    }
+    std::string dir = dir_of(pl->target);
+    if (stat(dir.c_str(), &st) != 0) return fail(err, path, dir + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail(err, path, dir + " is not a directory");
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return fail(err, path, dir + ": " + std::strerror(errno));
+    return true;
+}
+
+bool out_check(const std::string &path, const char *input, std::string *err) {
+    out_plan pl;
+    return plan(path, input, &pl, err);
+}
+
+bool out_open(out_file *f, const std::string &path, const char *input, std::string *err) {
+    f->file = nullptr;
+    f->path = path;
+    f->target.clear();
+    f->temp.clear();
+    f->start = -1;
+    f->error = 0;
+    out_plan pl;
+    if (!plan(path, input, &pl, err)) return false;
+    if (pl.kind == out_stdout) {
+        f->file = stdout;
+        struct stat st;
+        int flags = fcntl(1, F_GETFL);
+        if (fstat(1, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && !(flags & O_APPEND))
+            f->start = std::ftell(stdout);
+        return true;
+    }
+    if (pl.kind == out_direct) {
+        f->file = std::fopen(path.c_str(), "wb");
+        return f->file ? true : fail(err, path, std::strerror(errno));
+    }
+    // Hidden, unique, and short enough for any file name limit.
+    std::string name = dir_of(pl.target) + "/." + base_of(pl.target).substr(0, 200) + ".XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) return fail(err, path, dir_of(pl.target) + ": " + std::strerror(errno));
+    if (fchmod(fd, pl.mode) != 0 || !(f->file = fdopen(fd, "wb"))) {
+        int saved = errno;
+        close(fd);
+        unlink(name.c_str());
+        return fail(err, path, std::strerror(saved));
+    }
+    f->temp = name;
+    f->target = pl.target;
+    f->start = 0;
+    return true;
+}
+
+void out_write(out_file *f, const void *data, size_t bytes) {
+    if (f->error || bytes == 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, bytes, f->file) != bytes) f->error = errno ? errno : EIO;
+}
+
+bool out_patch(out_file *f, long offset, const void *data, size_t bytes) {
+    if (f->start < 0 || f->error) return false;
+    errno = 0;
+    if (std::fseek(f->file, f->start + offset, SEEK_SET) != 0 || std::fwrite(data, 1, bytes, f->file) != bytes ||
+        std::fseek(f->file, 0, SEEK_END) != 0) {
+        f->error = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool out_close(out_file *f, std::string *err) {
+    if (!f->file) return fail(err, f->path, "not open");
+    errno = 0;
+    if (std::fflush(f->file) != 0 && !f->error) f->error = errno ? errno : EIO;
+    if (std::ferror(f->file) && !f->error) f->error = EIO;
+    if (f->file == stdout) {
+        std::clearerr(stdout);
+    } else if (std::fclose(f->file) != 0 && !f->error) {
+        f->error = errno ? errno : EIO;
+    }
+    f->file = nullptr;
+    if (f->error) {
+        if (!f->temp.empty()) unlink(f->temp.c_str());
+        f->temp.clear();
+        return fail(err, f->path, std::strerror(f->error));
+    }
+    if (!f->temp.empty() && std::rename(f->temp.c_str(), f->target.c_str()) != 0) {
+        int saved = errno;
+        unlink(f->temp.c_str());
+        f->temp.clear();
+        return fail(err, f->path, std::string("cannot rename the finished file into place: ") + std::strerror(saved));
+    }
+    f->temp.clear();
+    return true;
+}
+
+void out_abandon(out_file *f) {
+    if (f->file && f->file != stdout) std::fclose(f->file);
+    if (f->file == stdout) std::fflush(stdout);
+    f->file = nullptr;
+    if (!f->temp.empty()) unlink(f->temp.c_str());
+    f->temp.clear();
+}

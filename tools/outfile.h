@@ -1,0 +1,50 @@
+// Writing an output of the offline tools without harming what is there.
+// A regular file, or a name that does not exist yet, is written under a
+// unique temporary name in the same directory and renamed into place only
+// once everything was written: a failed run keeps the old file and leaves
+// nothing behind under any name. Anything else (a device such as /dev/null,
+// a pipe, "-" for standard output) is written directly, since renaming over
+// it would replace the device or the pipe with a plain file. A symbolic link
+// is followed: the file it points to is replaced, the link stays.
+//
+// Every failure comes back as "cannot write PATH: reason" with PATH as the
+// user gave it.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+struct out_file {
+    FILE *file;           // null while closed
+    std::string path;     // as given
+    std::string target;   // the regular file the rename replaces; empty for direct writes
+    std::string temp;     // the temporary name while open; empty for direct writes
+    long start;           // offset of the first byte written, for out_patch; -1: cannot seek
+    int error;            // errno of the first failure; 0 while all went well
+};
+
+// Checks, without creating or changing anything, that path can be written
+// and is not the file named input (same device and inode; input may be
+// null): "-" and existing devices and pipes pass; a directory, a file whose
+// directory is missing or not writable, and an existing file that is not
+// writable are refused. Tools call it for every output before any work.
+bool out_check(const std::string &path, const char *input, std::string *err);
+
+// out_check, then opens the temporary file (mode: the replaced file's, or
+// what the umask gives a new file) or the output itself.
+bool out_open(out_file *f, const std::string &path, const char *input, std::string *err);
+
+// Appends bytes; a failure is kept in f->error and reported by out_close.
+void out_write(out_file *f, const void *data, size_t bytes);
+
+// Overwrites bytes at offset (from the first byte written) where the output
+// can seek: the temporary file, or standard output on a regular file not
+// opened for appending. Returns false, writing nothing, elsewhere.
+bool out_patch(out_file *f, long offset, const void *data, size_t bytes);
+
+// Flushes and closes; for a regular file renames the temporary file into
+// place. On any failure the temporary file is removed; false with err.
+bool out_close(out_file *f, std::string *err);
+
+// Closes and removes the temporary file, keeping whatever was there before.
+void out_abandon(out_file *f);
