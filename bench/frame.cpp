@@ -5,6 +5,7 @@
 // Instructions per pixel: valgrind --tool=callgrind build/bin/bench_frame
 // --benchmark_min_time=0.01, then divide effect_pipeline's inclusive count
 // by the frames run and by 64000.
+#include "bench/worst_frame.h"
 #include "demo/blit.h"
 #include "demo/frame.h"
 #include "demo/startup.h"
@@ -17,9 +18,9 @@ static void BM_WorstCaseFrame(benchmark::State &state) {
     init_palette_rgb565(1, 0);
     timeline_reset();
     std::vector<uint8_t> screen(640 * 240);
-    int32_t tick = 1000;
+    int32_t tick = worst_frame_first_tick;
     for (auto _ : state) {
-        frame_settings = {5, true, false, 1.0f, 1, 1, 1, 1, false, 1.0f, 9, 100, 20, false};
+        frame_settings = worst_frame_settings;
         effect_pipeline(tick);
         blit_frame(curbuf, screen.data(), 640);
         curbuf = buf;

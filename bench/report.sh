@@ -3,14 +3,18 @@
 # docs/PERFORMANCE.md: per-effect and whole-frame cost in ns and
 # instructions per pixel, the mixer's instructions per voice-sample, the
 # song's render speed against real time and against libxmp, the start-up
-# cost of the tables, and the live show's peak memory.
+# cost of the tables, the live show's peak memory, and what the show costs
+# on its ARMv4T target ("On the target").
 #   bench/report.sh [OUT.md]          OUT defaults to docs/PERFORMANCE.md
 # Times come from Google Benchmark (CPU time); instruction counts from
-# callgrind (valgrind), which counts the same on any machine.
+# callgrind (valgrind), which counts the same on any machine; ARM
+# instruction counts from the ARM build of bench/arm/driver.cpp under
+# qemu-arm with the counter of bench/arm (scripts/arm.sh builds it); data
+# cache misses from valgrind's model of the target's 16 KB cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-install_missing valgrind python3
+install_missing valgrind python3 g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user
 out=${1:-docs/PERFORMANCE.md}
 build=build
 build_tree "$build" >/dev/null
@@ -71,9 +75,40 @@ grep -E '^(VmHWM|VmRSS|RssAnon|RssFile|VmData):' "/proc/$pid/status" >"$tmp/memo
 kill -TERM $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
 
-python3 - "$tmp" "$out" <<'EOF'
+# 5. On the target. ARM instructions: the driver's worst-case frames, the
+# same frames step by step, and the audio pieces, counted under qemu. Data
+# cache: the target's (16 KB, 64-way, 32-byte lines) modelled by cachegrind
+# on the host build of the driver; a run of no frames takes out the start-up.
+# Per step, callgrind's model of the same cache splits the misses.
+frames=50
+echo "report: ARM build" >&2
+scripts/arm.sh --build-only "$build" >&2
+count() {
+    bash bench/arm/count.sh build-arm/bin/icount.so arm-linux-gnueabi-nm build-arm/bin/orvalis-armbench "$@"
+}
+echo "report: counting ARM instructions" >&2
+count frames $frames >"$tmp/arm_frames.txt"
+count steps $frames >"$tmp/arm_steps.txt"
+count audio >"$tmp/arm_audio.txt"
+if ! diff <(grep '^check' "$tmp/arm_frames.txt") <(grep '^check' "$tmp/arm_steps.txt") >&2; then
+    echo "report: the driver's steps do not draw the pipeline's frames" >&2
+    exit 1
+fi
+d1="--D1=16384,64,32"
+for n in 0 $frames; do
+    echo "report: cache model, $n frames" >&2
+    valgrind --tool=cachegrind --cache-sim=yes $d1 --cachegrind-out-file="$tmp/frames$n.cachegrind" \
+        "$build/bin/orvalis-armbench" -q frames $n >/dev/null 2>&1
+done
+echo "report: cache model, steps" >&2
+valgrind --tool=callgrind --cache-sim=yes $d1 --compress-strings=no --compress-pos=no \
+    --callgrind-out-file="$tmp/steps.cg" "$build/bin/orvalis-armbench" -q steps $frames >/dev/null 2>&1
+arm-linux-gnueabi-g++ --version | head -1 >"$tmp/arm_versions.txt"
+qemu-arm --version | head -1 >>"$tmp/arm_versions.txt"
+
+python3 - "$tmp" "$out" "$frames" <<'EOF'
 import json, os, platform, subprocess, sys, time
-tmp, out = sys.argv[1], sys.argv[2]
+tmp, out, target_frames = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
 def bench(prog):
     """name -> (cpu ns per iteration, items per CPU second, counters) from the medians."""
@@ -205,6 +240,132 @@ L.append(f'| mixer, mono pass, 4 voices | {f(mix4[0], 2)} instructions per voice
 L.append(f'| start-up: every effect table | {f(tables_ns / 1e6, 2)} ms | |')
 L.append(f'| start-up: loading the song (`mzx_get`) | {f(get_ns / 1e3, 0)} us | |')
 L.append(f'| the live show\'s peak resident memory | {f(mem.get("VmHWM", 0) / 1024, 1)} MiB | |')
+L.append('')
+# On the target.
+def arm_counts(name):
+    """label -> list of counts, in order, from a count.sh run."""
+    res = {}
+    for l in open(os.path.join(tmp, name)):
+        w = l.split()
+        if len(w) == 2 and w[0] not in ('check', 'total'):
+            res.setdefault(w[0], []).append(int(w[1]))
+    return res
+
+def mean(v):
+    return sum(v) / len(v)
+
+arm_f = arm_counts('arm_frames.txt')['frame']
+arm_s = arm_counts('arm_steps.txt')
+arm_a = arm_counts('arm_audio.txt')
+
+def cachegrind_d1(name):
+    ev = summ = None
+    for l in open(os.path.join(tmp, name)):
+        if l.startswith('events:'):
+            ev = l.split()[1:]
+        elif l.startswith('summary:'):
+            summ = [int(x) for x in l.split()[1:]]
+    d = dict(zip(ev, summ))
+    return d['D1mr'], d['D1mw']
+
+r0, w0 = cachegrind_d1('frames0.cachegrind')
+rN, wN = cachegrind_d1(f'frames{target_frames}.cachegrind')
+miss_r = (rN - r0) / target_frames
+miss_w = (wN - w0) / target_frames
+miss = miss_r + miss_w
+
+# Inclusive D1 misses of each step function called by the steps loop.
+step_miss = {}
+ev = None
+lines = open(os.path.join(tmp, 'steps.cg')).read().splitlines()
+cfn = None
+for i, l in enumerate(lines):
+    if l.startswith('events:'):
+        ev = l.split()[1:]
+    elif l.startswith('cfn='):
+        cfn = l[4:]
+    elif l.startswith('calls=') and cfn and 'step_' in cfn:
+        step = cfn.split('step_', 1)[1].split('(')[0]
+        d = dict(zip(ev, [int(x) for x in lines[i + 1].split()[1:]]))
+        step_miss[step] = step_miss.get(step, 0) + d.get('D1mr', 0) + d.get('D1mw', 0)
+
+line_fill = 30          # core cycles per 32-byte line from SDRAM
+audio_per_frame = 44100 * 40 // 1000
+mix4 = mean(arm_a['mix4']) / (4 * 1075)
+newhand = mean(arm_a['mix_newhand']) / 2048
+ticks = arm_a['pt_play']
+frame_max, frame_mean, frame_min = max(arm_f), mean(arm_f), min(arm_f)
+audio_share = newhand * audio_per_frame
+cycles = frame_max + audio_share + miss * line_fill
+arm_versions = open(os.path.join(tmp, 'arm_versions.txt')).read().splitlines()
+
+L.append('## On the target')
+L.append('')
+L.append('The show is made for an ARM920T-class core: ARMv4T, no FPU, 133 or 200 MHz, a 16 KB data cache '
+         '(64-way, 32-byte lines), SDRAM behind it; a frame has 40 ms (25 frames a second). '
+         f'ARM instructions are counted exactly, instruction by instruction: bench/arm/driver.cpp, built for '
+         f'ARMv4T like the rest of the ARM build ({arm_versions[0]}, -O2, -march=armv4t -mtune=arm920t -marm '
+         f'-mfloat-abi=soft, linked statically), runs under {arm_versions[1]} with the counting plugin '
+         'bench/arm/icount.c, which counts the guest instructions between the driver\'s marks; an instruction '
+         'whose condition fails counts, as it takes its cycle on the core. '
+         f'The frame is `bench/frame.cpp`\'s worst case (tunnel, video added, lettering, blur, feedback, blox, '
+         f'dust, film strip, then the blit) at the {target_frames} ticks {1000} to {1000 + 2 * (target_frames - 1)}, '
+         'two apart as the show draws them; each step is counted again on its own in the same frames, whose '
+         'pictures are checked to be the pipeline\'s. Data-cache misses come from valgrind\'s model of that '
+         'cache (`--D1=16384,64,32`, which allocates on writes too; the ARM920T does not, so write misses count '
+         'high) over the host build of the same frames: cachegrind for the frame, callgrind\'s model for its '
+         'split into steps.')
+L.append('')
+L.append('To count again: `scripts/arm.sh --build-only`, then `bench/arm/count.sh build-arm/bin/icount.so '
+         f'arm-linux-gnueabi-nm build-arm/bin/orvalis-armbench frames {target_frames}` (or `steps {target_frames}`, '
+         'or `audio`) prints each counted piece with its count; `valgrind --tool=cachegrind --cache-sim=yes '
+         f'--D1=16384,64,32 build/bin/orvalis-armbench -q frames {target_frames}`, less the same with 0 frames, '
+         'gives the misses.')
+L.append('')
+L.append('| figure | measured | goal |')
+L.append('|---|---|---|')
+L.append(f'| worst-case frame, pipeline and blit: ARM instructions, most of the {target_frames} frames '
+         f'| **{f(frame_max / 1e6, 2)} M** (mean {f(frame_mean / 1e6, 2)} M, least {f(frame_min / 1e6, 2)} M) '
+         f'| 3.0 M: {goal(frame_max <= 3.0e6)} |')
+L.append(f'| the same per pixel | {f(frame_max / 64000, 1)} (mean {f(frame_mean / 64000, 1)}) | |')
+L.append(f'| D1 misses per frame, 16 KB model | **{f(miss / 1e3, 1)} K** ({f(miss_r / 1e3, 1)} K reads, '
+         f'{f(miss_w / 1e3, 1)} K writes) | 40 K: {goal(miss <= 40e3)} |')
+L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per voice-sample | **{f(mix4, 2)}** '
+         f'| 7: {goal(mix4 <= 7)} |')
+L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included): per output sample '
+         f'| **{f(newhand, 1)}** | 28: {goal(newhand <= 28)} |')
+L.append(f'| one player tick (`pt_play`, {len(ticks)} ticks of the song) | mean {f(mean(ticks), 0)}, '
+         f'most {f(max(ticks), 0)} | |')
+L.append('')
+L.append('Per step of the frame, mean of the frames (instructions per pixel: of the 64000; D1 misses from '
+         'callgrind\'s model):')
+L.append('')
+L.append('| step | ARM instructions per frame | per pixel | share of the frame | D1 misses per frame |')
+L.append('|---|---:|---:|---:|---:|')
+order = ['tunnel', 'video', 'text', 'blur', 'feedback', 'blox', 'dust', 'film', 'blit']
+labels = {'tunnel': 'tunnel', 'video': 'video, added onto the tunnel', 'text': 'lettering',
+          'blur': 'blur (vertical, and the copy back)', 'feedback': 'feedback (zoom 250, no turn)',
+          'blox': 'blox (20-pixel blocks)', 'dust': 'dust and scratch', 'film': 'film strip',
+          'blit': 'blit to the 16-bit screen'}
+steps_total = sum(mean(arm_s[k]) for k in order)
+for k in order:
+    v = mean(arm_s[k])
+    L.append(f'| {labels[k]} | {f(v, 0)} | {f(v / 64000, 2)} | {v / steps_total * 100:.1f} % '
+             f'| {f(step_miss.get(k, 0) / target_frames, 0)} |')
+L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} | 100 % '
+         f'| {f(sum(step_miss.values()) / target_frames, 0)} |')
+L.append('')
+L.append(f'Cycles per frame, estimated: the worst frame\'s instructions, plus its share of the audio callback '
+         f'({audio_per_frame} output samples of 40 ms at {f(newhand, 1)} instructions each), plus every D1 miss '
+         f'charged a line fill of {line_fill} core cycles (8 words from SDRAM on a bus at a half to a third of '
+         'the core clock). One instruction a cycle is the best the core does; interlocks, multiplies and '
+         'instruction-cache misses are not counted, so the estimate is low there and high on write misses.')
+L.append('')
+L.append('| | cycles per frame | at 133 MHz (5.32 M cycles per 40 ms) | at 200 MHz (8.00 M) |')
+L.append('|---|---:|---:|---:|')
+for label, c in [('instructions of the worst frame', frame_max), ('its share of the audio callback', audio_share),
+                 (f'D1 misses x {line_fill}', miss * line_fill), ('**estimated frame**', cycles)]:
+    L.append(f'| {label} | {f(c / 1e6, 2)} M | {c / 5.32e6 * 100:.0f} % | {c / 8e6 * 100:.0f} % |')
 L.append('')
 L.append('## Effects, per pixel')
 L.append('')

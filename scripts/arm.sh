@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the core (everything but the SDL front end) for 32-bit ARM
-# with software floating point, the kind of machine the show is made for, and
-# runs its tests under qemu-arm: the unit tests, the check that no per-pixel
-# or per-sample function does floating point, and the comparison of its
-# pictures and sound with the host build's.
-#   scripts/arm.sh [HOST_BUILD]    HOST_BUILD defaults to build/
+# Cross-builds the core (everything but the SDL front end) for the machine
+# the show is made for, an ARMv4T core with no floating-point unit, and runs
+# its tests under qemu-arm: the unit tests, the scan for instructions ARMv4T
+# lacks, the check that no per-pixel or per-sample function does floating
+# point, the comparison of its pictures and sound with the host build's, and
+# the instruction counter of bench/arm with its driver.
+#   scripts/arm.sh [--build-only] [HOST_BUILD]    HOST_BUILD defaults to build/
+# --build-only stops before the tests (bench/report.sh counts with the build).
 # The media generators only run on the host, so the host build gives them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,11 @@ arm_deps() {
     for d in "$dir"/debs/*.deb; do dpkg-deb -x "$d" "$dir"; done
 }
 
+test=1
+if [ "${1:-}" = --build-only ]; then
+    test=0
+    shift
+fi
 host=$(realpath "${1:-build}")
 [ -f "$host/CMakeCache.txt" ] || { echo "arm.sh: no host build in $host (run ./test.sh first)" >&2; exit 1; }
 cmake --build "$host" --target orvalis_media
@@ -40,5 +47,6 @@ arm_deps "$PWD/build-arm/deps"
 build_tree build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
     -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF -DORVALIS_ARM_DEPS="$PWD/build-arm/deps" \
     -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host"
+[ $test = 1 ] || exit 0
 cd build-arm
 ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}

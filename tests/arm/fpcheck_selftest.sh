@@ -28,20 +28,13 @@ cases=(
 "VFP instructions||vfp|1|objects built for a floating-point unit"
 )
 
-failed=0
+. "$here/expect.sh"
 for c in "${cases[@]}"; do
     IFS='|' read -r name script which rc text <<<"$c"
     obj=$fixture
     [ "$which" = vfp ] && obj=$fixture_vfp
     printf '%s\n' "$base" | sed -e "$script" >"$tmp/list"
     out=$(bash "$here/fpcheck.sh" "$objdump" "$readelf" "$tmp/list" "$obj" 2>&1)
-    got=$?
-    if [ "$got" != "$rc" ] || ! grep -qF -- "$text" <<<"$out"; then
-        echo "FAIL: $name: exit $got (want $rc), want \"$text\" in:"
-        echo "$out"
-        failed=1
-    else
-        echo "ok: $name"
-    fi
+    expect "$name" "$rc" $? "$text" "$out"
 done
 exit $failed

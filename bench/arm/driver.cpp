@@ -1,0 +1,223 @@
+// What the show costs on its target, counted instruction by instruction
+// under qemu (bench/arm/count.sh), and on the host the same work for the
+// cache model (valgrind). Each measured piece lies between count_begin()
+// and count_end_as(LABEL):
+//
+//   orvalis-armbench [-q] frames N  N worst-case frames: effect_pipeline and
+//                                   the blit ("frame"), at ticks 1000, 1002,
+//                                   ... after an uncounted one at tick 998
+//   orvalis-armbench [-q] steps N   the same frames one effect at a time, in
+//                                   the pipeline's order and with its
+//                                   arguments ("tunnel", "video", "text",
+//                                   "blur", "feedback", "blox", "dust",
+//                                   "film", "blit")
+//   orvalis-armbench audio          mixer passes of 4 voices x 1075 samples
+//                                   ("mix4"), player ticks over the song
+//                                   ("pt_play"), 2048-frame buffers of the
+//                                   live audio callback ("mix_newhand")
+//
+// After each frame both frame modes print "check TICK HASH" of the two
+// frame buffers and the screen: the same lines from both modes prove that
+// the steps are the pipeline's. -q leaves the hashes out, for the cache
+// model, which sees every access of the run. Each run starts from the same
+// state, so two runs of a mode count alike.
+#include "assets/assets.h"
+#include "bench/arm/count.h"
+#include "bench/mixer_setup.h"
+#include "bench/worst_frame.h"
+#include "demo/blit.h"
+#include "demo/frame.h"
+#include "demo/startup.h"
+#include "demo/timeline.h"
+#include "effects/filter.h"
+#include "effects/maf.h"
+#include "effects/postfx.h"
+#include "effects/text.h"
+#include "effects/tunnel.h"
+#include "effects/video.h"
+#include "music/driver.h"
+#include "music/loader.h"
+#include "music/player.h"
+#include "tools/render.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t screen_pitch = screen_width * 2;
+uint8_t screen[screen_pitch * screen_height];
+bool quiet;
+
+// Counts of the audio mode: 20 mixer passes, 10 s of player ticks, 100
+// callback buffers (4.6 s).
+constexpr int mixer_passes = 20;
+constexpr int player_ticks = 410;
+constexpr int callback_buffers = 100;
+
+uint32_t fnv1a(uint32_t h, const uint8_t *p, int32_t n) {
+    for (int32_t i = 0; i < n; i++) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+void print_check(int32_t tick) {
+    if (quiet) return;
+    uint32_t h = 2166136261u;
+    h = fnv1a(h, buf, frame_bytes);
+    h = fnv1a(h, buf2, frame_bytes);
+    h = fnv1a(h, screen, (int32_t)sizeof screen);
+    std::printf("check %d %08x\n", tick, h);
+}
+
+// The tables, and one frame before the counted ones that does what only the
+// show's first frames do (the video player's bit table, the feedback
+// filter's first call).
+void frame_setup() {
+    build_effect_tables();
+    init_palette_rgb565(1, 0);
+    timeline_reset();
+    frame_settings = worst_frame_settings;
+    effect_pipeline(worst_frame_first_tick - 2);
+    blit_frame(curbuf, screen, screen_pitch);
+    curbuf = buf;
+}
+
+void run_frames(int32_t frames) {
+    frame_setup();
+    for (int32_t i = 0; i < frames; i++) {
+        const int32_t tick = worst_frame_first_tick + 2 * i;
+        frame_settings = worst_frame_settings;
+        count_begin();
+        effect_pipeline(tick);
+        blit_frame(curbuf, screen, screen_pitch);
+        count_end_as("frame");
+        curbuf = buf;
+        print_check(tick);
+    }
+}
+
+// effect_pipeline for the worst-case settings, one step at a time. Each step
+// is a function of its own, so that valgrind's call graph shows its cost too.
+const frame_settings_t &f = frame_settings;
+
+[[gnu::noipa]] void step_tunnel(int32_t tick) { tunneli(buf, tick, (int32_t)(f.param * 100.0f)); }
+
+[[gnu::noipa]] void step_video(int32_t tick) {
+    set_video_spd(f.video_speed);
+    show_video(buf, &videot[f.video % nvid], tick * 20, 0);
+}
+
+[[gnu::noipa]] void step_text(int32_t tick) { text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick); }
+
+[[gnu::noipa]] void step_blur(int32_t tick) {
+    vert_maf(buf, buf2, 0, 0, 0, 0, frame_width, frame_height, frame_width, frame_height, blur_radius(tick));
+    std::memcpy(buf, buf2, frame_bytes);
+}
+
+[[gnu::noipa]] void step_feedback(int32_t tick) { filter_kokko(curbuf, tick, 250, 0, 0); }
+
+[[gnu::noipa]] void step_blox(int32_t tick) {
+    const double d = (double)(float)(tick - blox_start_tick);
+    blox(buf, 20, (int32_t)(d * 0.5), (int32_t)(d * 0.12));
+}
+
+[[gnu::noipa]] void step_dust(int32_t tick) { noise(buf, tick); }
+
+[[gnu::noipa]] void step_film(int32_t tick) {
+    filmi(buf2, buf, film_position(tick));
+    curbuf = buf2;
+}
+
+[[gnu::noipa]] void step_blit(int32_t) { blit_frame(curbuf, screen, screen_pitch); }
+
+struct step {
+    const char *label;
+    void (*run)(int32_t tick);
+};
+constexpr step steps[] = {
+    {"tunnel", step_tunnel}, {"video", step_video}, {"text", step_text},
+    {"blur", step_blur},     {"feedback", step_feedback}, {"blox", step_blox},
+    {"dust", step_dust},     {"film", step_film},   {"blit", step_blit},
+};
+
+void run_steps(int32_t frames) {
+    frame_setup();
+    for (int32_t i = 0; i < frames; i++) {
+        const int32_t tick = worst_frame_first_tick + 2 * i;
+        frame_settings = worst_frame_settings;
+        for (const step &s : steps) {
+            count_begin();
+            s.run(tick);
+            count_end_as(s.label);
+        }
+        curbuf = buf;
+        print_check(tick);
+    }
+}
+
+uint8_t song[formula3_size + 16];
+
+void run_audio() {
+    static int16_t out[tick_samples];
+    mixer_setup(4, 0);
+    for (int i = 0; i < mixer_passes; i++) {
+        count_begin();
+        sd_mix_mono(out, tick_samples, 1);
+        count_end_as("mix4");
+    }
+
+    std::memcpy(song, formula3, formula3_size);
+    sd_mix_setfunctions();
+    sd_mix_init(44100);
+    if (!pt_takemod(song)) {
+        std::fprintf(stderr, "orvalis-armbench: the embedded song does not load: %s\n", pt_errorstr);
+        std::exit(1);
+    }
+    pt_init();
+    for (int i = 0; i < player_ticks; i++) {
+        count_begin();
+        pt_play();
+        count_end_as("pt_play");
+    }
+
+    static uint8_t stream[render_buffer_frames * 2];
+    std::memcpy(song, formula3, formula3_size);
+    render_setup(44100);
+    mzx_get(song);
+    for (int i = 0; i < callback_buffers; i++) {
+        count_begin();
+        mix_newhand(nullptr, stream, (int)sizeof stream);
+        count_end_as("mix_newhand");
+    }
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: orvalis-armbench [-q] frames N | [-q] steps N | audio\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && std::strcmp(argv[1], "-q") == 0) {
+        quiet = true;
+        argc--;
+        argv++;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "audio") == 0) {
+        run_audio();
+        return 0;
+    }
+    if (argc != 3 || (std::strcmp(argv[1], "frames") != 0 && std::strcmp(argv[1], "steps") != 0)) return usage();
+    char *end;
+    const long n = std::strtol(argv[2], &end, 10);
+    if (*argv[2] == '\0' || *end != '\0' || n < 0 || n > 100000) {
+        std::fprintf(stderr, "orvalis-armbench: bad frame count \"%s\" (0 to 100000)\n", argv[2]);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "frames") == 0)
+        run_frames((int32_t)n);
+    else
+        run_steps((int32_t)n);
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Small functions for the ARMv4T check's own test: integer code whose
+// ARMv5TE translation uses clz and blx, and (with FIXTURE_LATER_ASM) an
+// inline assembly block that asks the assembler for later instructions in
+// an object still marked ARMv4T. Compiled for ARM in several ways, never
+// linked or run.
+#include <cstdint>
+
+int32_t fixture_leading_zeros(uint32_t x) { return __builtin_clz(x | 1u); }
+
+int32_t fixture_call(int32_t (*f)(int32_t), int32_t x) { return f(x) + 1; }
+
+#ifdef FIXTURE_LATER_ASM
+uint32_t fixture_later_asm(uint32_t x, uint32_t *p) {
+    uint32_t r;
+    __asm__ volatile(".arch armv6\n\t"
+                     "clz %0, %1\n\t"
+                     "ldrd r2, r3, [%2]\n\t"
+                     "strd r2, r3, [%2]\n\t"
+                     "pld [%2]\n\t"
+                     "smulbb %0, %0, %1\n\t"
+                     "smlabb %0, %0, %1, %0\n\t"
+                     "qadd %0, %0, %1\n\t"
+                     "uxtb %0, %0\n\t"
+                     ".arch armv4t"
+                     : "=&r"(r)
+                     : "r"(x), "r"(p)
+                     : "r2", "r3", "memory");
+    return r;
+}
+#endif

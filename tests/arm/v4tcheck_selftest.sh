@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The ARMv4T check must pass code built for ARMv4T and fail each way later
+# instructions get into an object.
+#   v4tcheck_selftest.sh OBJDUMP READELF V4T.o ASM.o V5TE.o THUMB.o
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+objdump=$1 readelf=$2
+declare -A obj=([v4t]=$3 [asm]=$4 [v5te]=$5 [thumb]=$6)
+
+# name | object | exit | text expected in the output (after "!": not in it)
+cases=(
+"ARMv4T code passes|v4t|0|1 files, ARMv4T only"
+"later instructions by inline assembly|asm|1|fixture_later_asm(unsigned int, unsigned int*) uses clz ldrd strd pld smulbb smlabb qadd uxtb, not ARMv4T"
+"the rest of that object still passes|asm|1|!fixture_leading_zeros"
+"built for the compiler's default|v5te|1|is built for v5TE, not ARMv4T"
+"clz chosen by the compiler|v5te|1|fixture_leading_zeros(unsigned int) uses clz"
+"blx chosen by the compiler|v5te|1|fixture_call(int (*)(int), int) uses blx"
+"Thumb code|thumb|1|fixture_call(int (*)(int), int) uses Thumb code"
+)
+
+. "$here/expect.sh"
+for c in "${cases[@]}"; do
+    IFS='|' read -r name which rc text <<<"$c"
+    out=$(bash "$here/v4tcheck.sh" "$objdump" "$readelf" "${obj[$which]}" 2>&1)
+    expect "$name" "$rc" $? "$text" "$out"
+done
+exit $failed
