@@ -291,12 +291,12 @@ for i, l in enumerate(lines):
 
 line_fill = 30          # core cycles per 32-byte line from SDRAM
 audio_per_frame = 44100 * 40 // 1000
-mix4 = mean(arm_a['mix4']) / (4 * 1075)
-newhand = mean(arm_a['mix_newhand']) / 2048
-ticks = arm_a['pt_play']
+arm_mix4 = mean(arm_a['mix4']) / (4 * 1075)
+arm_newhand = mean(arm_a['mix_newhand']) / 2048
+arm_ticks = arm_a['pt_play']
 frame_max, frame_mean, frame_min = max(arm_f), mean(arm_f), min(arm_f)
-audio_share = newhand * audio_per_frame
-cycles = frame_max + audio_share + miss * line_fill
+arm_audio = arm_newhand * audio_per_frame
+arm_cycles = frame_max + arm_audio + miss * line_fill
 arm_versions = open(os.path.join(tmp, 'arm_versions.txt')).read().splitlines()
 
 L.append('## On the target')
@@ -330,12 +330,12 @@ L.append(f'| worst-case frame, pipeline and blit: ARM instructions, most of the 
 L.append(f'| the same per pixel | {f(frame_max / 64000, 1)} (mean {f(frame_mean / 64000, 1)}) | |')
 L.append(f'| D1 misses per frame, 16 KB model | **{f(miss / 1e3, 1)} K** ({f(miss_r / 1e3, 1)} K reads, '
          f'{f(miss_w / 1e3, 1)} K writes) | 40 K: {goal(miss <= 40e3)} |')
-L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per voice-sample | **{f(mix4, 2)}** '
-         f'| 7: {goal(mix4 <= 7)} |')
+L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per voice-sample | **{f(arm_mix4, 2)}** '
+         f'| 7: {goal(arm_mix4 <= 7)} |')
 L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included): per output sample '
-         f'| **{f(newhand, 1)}** | 28: {goal(newhand <= 28)} |')
-L.append(f'| one player tick (`pt_play`, {len(ticks)} ticks of the song) | mean {f(mean(ticks), 0)}, '
-         f'most {f(max(ticks), 0)} | |')
+         f'| **{f(arm_newhand, 1)}** | 28: {goal(arm_newhand <= 28)} |')
+L.append(f'| one player tick (`pt_play`, {len(arm_ticks)} ticks of the song) | mean {f(mean(arm_ticks), 0)}, '
+         f'most {f(max(arm_ticks), 0)} | |')
 L.append('')
 L.append('Per step of the frame, mean of the frames (instructions per pixel: of the 64000; D1 misses from '
          'callgrind\'s model):')
@@ -356,15 +356,15 @@ L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} |
          f'| {f(sum(step_miss.values()) / target_frames, 0)} |')
 L.append('')
 L.append(f'Cycles per frame, estimated: the worst frame\'s instructions, plus its share of the audio callback '
-         f'({audio_per_frame} output samples of 40 ms at {f(newhand, 1)} instructions each), plus every D1 miss '
+         f'({audio_per_frame} output samples of 40 ms at {f(arm_newhand, 1)} instructions each), plus every D1 miss '
          f'charged a line fill of {line_fill} core cycles (8 words from SDRAM on a bus at a half to a third of '
          'the core clock). One instruction a cycle is the best the core does; interlocks, multiplies and '
          'instruction-cache misses are not counted, so the estimate is low there and high on write misses.')
 L.append('')
 L.append('| | cycles per frame | at 133 MHz (5.32 M cycles per 40 ms) | at 200 MHz (8.00 M) |')
 L.append('|---|---:|---:|---:|')
-for label, c in [('instructions of the worst frame', frame_max), ('its share of the audio callback', audio_share),
-                 (f'D1 misses x {line_fill}', miss * line_fill), ('**estimated frame**', cycles)]:
+for label, c in [('instructions of the worst frame', frame_max), ('its share of the audio callback', arm_audio),
+                 (f'D1 misses x {line_fill}', miss * line_fill), ('**estimated frame**', arm_cycles)]:
     L.append(f'| {label} | {f(c / 1e6, 2)} M | {c / 5.32e6 * 100:.0f} % | {c / 8e6 * 100:.0f} % |')
 L.append('')
 L.append('## Effects, per pixel')
