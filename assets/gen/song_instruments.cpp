@@ -69,21 +69,22 @@ static void draw_thump(int32_t n, double fs, const syn_thump *d) {
 
 static int make_kick() {
     const int32_t n = 7000;
-    static const syn_thump kick = {44.0, 150.0, 0.032, 300.0, 0.004, 0.28, 4000.0, 0.6, 0.003, 1.8};
+    static const syn_thump kick = {44.0, 150.0, 0.032, 300.0, 0.004, 0.22, 4000.0, 0.6, 0.003, 3.0};
     syn_seed(101);
     draw_thump(n, syn_rate(48), &kick);
     syn_attack(n, 10);
     syn_fade_out(n, 1200);
-    return syn_store(S_KICK, "kick", n, 0, 0, 52, 0, 48, 127.0);
+    return syn_store(S_KICK, "kick", n, 0, 0, 32, 0, 48, 127.0);
 }
 
 static int make_snare() {
     const double fs = syn_rate(60);
     const int32_t n = 14000;
     syn_seed(202);
-    syn_biquad bp{}, hp{};
+    syn_biquad bp{}, hp{}, lp{};
     syn_bandpass(&bp, 3800.0, 0.6, fs);
     syn_highpass(&hp, 900.0, 0.7, fs);
+    syn_lowpass(&lp, 9000.0, 0.7, fs);
     double p1 = 0.0, p2 = 0.0;
     for (int32_t t = 0; t < n; t++) {
         double tt = t / fs;
@@ -91,31 +92,34 @@ static int make_snare() {
         p1 += f / fs;
         p2 += 1.6 * f / fs;
         double body = (syn_sin(p1) + 0.45 * syn_sin(p2)) * syn_exp(-tt / 0.055);
-        double nz = syn_run(&hp, syn_run(&bp, syn_noise()));
+        double nz = syn_run(&lp, syn_run(&hp, syn_run(&bp, syn_noise())));
         nz *= 0.7 * syn_exp(-tt / 0.14) + 0.5 * syn_exp(-tt / 0.02);
         double x = body * 0.8 + nz * 2.2;
         if (t < 6) x *= t / 6.0;
-        syn_buf[t] = syn_softclip(x * 1.4);
+        syn_buf[t] = syn_softclip(x * 2.2);
     }
     syn_fade_out(n, 2500);
-    return syn_store(S_SNARE, "snare", n, 0, 0, 46, 0, 60, 127.0);
+    return syn_store(S_SNARE, "snare", n, 0, 0, 34, 0, 60, 127.0);
 }
 
 // Hats: metal and noise through high filters, with the given decay.
 static void draw_hat(int32_t n, double tau, uint32_t seed) {
     const double fs = syn_rate(60);
     syn_seed(seed);
-    syn_biquad mb{}, mh{}, nh{};
-    syn_bandpass(&mb, 9000.0, 1.2, fs);
-    syn_highpass(&mh, 7000.0, 0.7, fs);
-    syn_highpass(&nh, 7500.0, 0.7, fs);
+    syn_biquad mb{}, mh{}, nh{}, top{};
+    syn_bandpass(&mb, 8000.0, 1.2, fs);
+    syn_highpass(&mh, 5500.0, 0.7, fs);
+    syn_highpass(&nh, 6000.0, 0.7, fs);
+    // The band ends well below the sample's Nyquist, so the player's steps
+    // between samples add little hiss above it.
+    syn_lowpass(&top, 11000.0, 0.7, fs);
     syn_metal m{};
     for (int32_t t = 0; t < n; t++) {
         double tt = t / fs;
         double metal = syn_run(&mh, syn_run(&mb, syn_metal_run(&m, 2.0, fs)));
         double nz = syn_run(&nh, syn_noise());
         double env = 0.85 * syn_exp(-tt / tau) + 0.3 * syn_exp(-tt / 0.012);
-        double x = (metal * 1.2 + nz * 0.7) * env;
+        double x = syn_run(&top, metal * 1.2 + nz * 0.7) * env;
         if (t < 4) x *= t / 4.0;
         syn_buf[t] = x;
     }
@@ -125,14 +129,14 @@ static int make_hat() {
     const int32_t n = 3400;
     draw_hat(n, 0.018, 303);
     syn_fade_out(n, 800);
-    return syn_store(S_HAT, "closed hat", n, 0, 0, 30, 0, 60, 120.0);
+    return syn_store(S_HAT, "closed hat", n, 0, 0, 36, 0, 60, 120.0);
 }
 
 static int make_openhat() {
     const int32_t n = 18000;
     draw_hat(n, 0.2, 404);
     syn_fade_out(n, 5000);
-    return syn_store(S_OPENHAT, "open hat", n, 0, 0, 26, 0, 60, 120.0);
+    return syn_store(S_OPENHAT, "open hat", n, 0, 0, 30, 0, 60, 120.0);
 }
 
 static int make_clap() {
@@ -153,16 +157,17 @@ static int make_clap() {
         syn_buf[t] = syn_softclip((syn_run(&b1, nz) + 0.6 * syn_run(&b2, nz)) * env * 3.0);
     }
     syn_fade_out(n, 3000);
-    return syn_store(S_CLAP, "clap", n, 0, 0, 44, 0, 60, 127.0);
+    return syn_store(S_CLAP, "clap", n, 0, 0, 36, 0, 60, 127.0);
 }
 
 // A cymbal wash: metal and noise above `low` Hz with a long decay.
 static void draw_cymbal(int32_t n, double fs, double tau, double low, uint32_t seed) {
     syn_seed(seed);
-    syn_biquad mb{}, mh{}, nh{};
+    syn_biquad mb{}, mh{}, nh{}, top{};
     syn_bandpass(&mb, 6500.0, 0.8, fs);
     syn_highpass(&mh, low, 0.7, fs);
     syn_highpass(&nh, low + 1000.0, 0.7, fs);
+    syn_lowpass(&top, 10000.0, 0.7, fs);
     syn_metal m1{}, m2{};
     for (int32_t t = 0; t < n; t++) {
         double tt = t / fs;
@@ -171,7 +176,7 @@ static void draw_cymbal(int32_t n, double fs, double tau, double low, uint32_t s
         double nz = syn_run(&nh, syn_noise());
         double env = 0.5 * syn_exp(-tt / 0.06) + syn_exp(-tt / tau);
         if (t < 60) env *= t / 60.0;
-        syn_buf[t] = (metal * 0.9 + nz * 0.8) * env;
+        syn_buf[t] = syn_run(&top, metal * 0.9 + nz * 0.8) * env;
     }
 }
 
@@ -180,7 +185,7 @@ static int make_crash() {
     const int32_t n = 72000;
     draw_cymbal(n, fs, 0.85, 4000.0, 606);
     syn_fade_out(n, 20000);
-    return syn_store(S_CRASH, "crash", n, 0, 0, 38, 0, 60, 124.0);
+    return syn_store(S_CRASH, "crash", n, 0, 0, 28, 0, 60, 124.0);
 }
 
 // Additive bass: a saw with a sub, its filter closing during the attack,
@@ -191,11 +196,11 @@ static int make_bass() {
     double gain[65];
     for (int32_t b = 0; b < n; b += 32) {
         double tc = b < ls ? b : ls;
-        double hc = 3.2 + 22.0 * syn_exp(-tc / 700.0);
+        double hc = 4.5 + 22.0 * syn_exp(-tc / 700.0);
         double a = 0.62 + 0.38 * syn_exp(-tc / 1500.0);
         for (int h = 1; h <= 64; h++) {
             double r = h / hc;
-            gain[h] = a * (h == 1 ? 1.5 : 1.0) / h / (1.0 + r * r);
+            gain[h] = a * (h == 1 ? 1.2 : 1.0) / h / (1.0 + r * r);
         }
         for (int32_t t = b; t < b + 32 && t < n; t++) {
             double s = 0.0;
@@ -204,7 +209,7 @@ static int make_bass() {
             syn_buf[t] = s;
         }
     }
-    return syn_store(S_BASS, "bass", n, ls, ll, 48, 12, 0, 124.0);
+    return syn_store(S_BASS, "bass", n, ls, ll, 30, 12, 0, 124.0);
 }
 
 // Sum of band-limited saws, voice v running cyc[v] cycles per p samples,
@@ -234,7 +239,7 @@ static int make_reese() {
     int64_t k0 = syn_rand() % p;
     for (int32_t t = 0; t < n; t++) syn_buf[t] += 0.7 * syn_tab[(100 * (int64_t)t + k0) % p];
     syn_attack(n, ls);
-    return syn_store(S_REESE, "reese bass", n, ls, p, 60, 12, 0, 124.0);
+    return syn_store(S_REESE, "reese bass", n, ls, p, 44, 12, 0, 124.0);
 }
 
 // Chord pads: three detuned saws per chord tone over a loop of 25600 samples
@@ -248,7 +253,7 @@ static int make_pad(int slot, const char *name, int32_t third, uint32_t seed) {
     const double amp[12] = {0.5, 0.34, 0.34, 0.34, 0.27, 0.27, 0.27, 0.25, 0.25, 0.25, 0.22, 0.22};
     add_saws(n, p, cyc, amp, 12, 1700.0, 120);
     syn_attack(n, ls);
-    return syn_store(slot, name, n, ls, p, 40, 0, 0, 124.0);
+    return syn_store(slot, name, n, ls, p, 34, 0, 0, 124.0);
 }
 
 // Chord stabs: the pad's chord, brighter, with a closing filter and decay.
@@ -273,18 +278,18 @@ static int make_stab(int slot, const char *name, int32_t third, uint32_t seed) {
     }
     syn_attack(n, 24);
     syn_fade_out(n, 3000);
-    return syn_store(slot, name, n, 0, 0, 50, 0, 0, 124.0);
+    return syn_store(slot, name, n, 0, 0, 30, 0, 0, 124.0);
 }
 
 // Lead: a pulse made of two saws whose phase gap (the pulse width) sweeps
-// from 0.5 to 0.16 and back once per loop of 1024 cycles of 32 samples.
+// from 0.5 to 0.28 and back once per loop of 1024 cycles of 32 samples.
 // The short cycle keeps the melody's notes in the accurate middle of the
 // period table.
 static int make_lead() {
     const int32_t p = 32768, ls = 256, n = ls + p + 2;
     for (int32_t t = 0; t < n; t++) {
         int32_t tm = t % p;
-        double w = 0.5 - 0.34 * (1.0 - syn_sin((double)tm / p + 0.25)) / 2.0;
+        double w = 0.5 - 0.22 * (1.0 - syn_sin((double)tm / p + 0.25)) / 2.0;
         double x1 = (double)tm / 32.0, x2 = x1 + w;
         double s = 0.0;
         for (int h = 1; h <= 15; h++) {
@@ -294,7 +299,7 @@ static int make_lead() {
         syn_buf[t] = s;
     }
     syn_attack(n, ls);
-    return syn_store(S_LEAD, "pwm lead", n, ls, p, 30, -24, 0, 124.0);
+    return syn_store(S_LEAD, "pwm lead", n, ls, p, 46, -24, 0, 124.0);
 }
 
 static int make_pluck() {
@@ -315,7 +320,7 @@ static int make_pluck() {
     }
     syn_attack(n, 16);
     syn_fade_out(n, 2000);
-    return syn_store(S_PLUCK, "pluck", n, 0, 0, 40, -24, 0, 124.0);
+    return syn_store(S_PLUCK, "pluck", n, 0, 0, 36, -24, 0, 124.0);
 }
 
 // Chip voice for arpeggios: a quarter-width pulse, four cycles looped.
@@ -330,7 +335,7 @@ static int make_chip() {
         syn_buf[t] = s;
     }
     syn_attack(n, 32);
-    return syn_store(S_CHIP, "chip", n, ls, ll, 26, -24, 0, 120.0);
+    return syn_store(S_CHIP, "chip", n, ls, ll, 22, -24, 0, 120.0);
 }
 
 // Struck instruments: partials (ratio to a 32-sample cycle, level, decay in
@@ -353,7 +358,7 @@ static int make_bell() {
     draw_partials(n, pt, 7);
     syn_attack(n, 6);
     syn_fade_out(n, 6000);
-    return syn_store(S_BELL, "bell", n, 0, 0, 32, -24, 0, 124.0);
+    return syn_store(S_BELL, "bell", n, 0, 0, 30, -24, 0, 124.0);
 }
 
 static int make_sub() {
@@ -381,7 +386,7 @@ static int make_riser() {
     }
     syn_attack(n, 400);
     syn_fade_out(n, 64);
-    return syn_store(S_RISER, "riser", n, 0, 0, 40, 0, 48, 124.0);
+    return syn_store(S_RISER, "riser", n, 0, 0, 32, 0, 48, 124.0);
 }
 
 static int make_impact() {
@@ -396,7 +401,7 @@ static int make_impact() {
     for (int32_t t = 0; t < n; t++) syn_buf[t] += syn_run(&hp, syn_noise()) * 0.2 * syn_exp(-t / fs / 0.5);
     syn_attack(n, 20);
     syn_fade_out(n, 8000);
-    return syn_store(S_IMPACT, "impact", n, 0, 0, 48, 0, 48, 127.0);
+    return syn_store(S_IMPACT, "impact", n, 0, 0, 40, 0, 48, 127.0);
 }
 
 // Reverse cymbal: a cymbal played backwards, peaking after 16 rows.
@@ -411,7 +416,7 @@ static int make_revcym() {
         syn_buf[j] = a;
     }
     syn_fade_out(n, 64);
-    return syn_store(S_REVCYM, "reverse cymbal", n, 0, 0, 40, 0, 48, 124.0);
+    return syn_store(S_REVCYM, "reverse cymbal", n, 0, 0, 32, 0, 48, 124.0);
 }
 
 // Choir: three detuned voices whose harmonics follow the formants of "ah".
@@ -432,7 +437,7 @@ static int make_choir() {
         }
     }
     syn_attack(n, ls);
-    return syn_store(S_CHOIR, "choir", n, ls, p, 30, -12, 0, 124.0);
+    return syn_store(S_CHOIR, "choir", n, ls, p, 28, -12, 0, 124.0);
 }
 
 static int make_tom() {
@@ -442,29 +447,30 @@ static int make_tom() {
     draw_thump(n, syn_rate(48), &tom);
     syn_attack(n, 8);
     syn_fade_out(n, 2000);
-    return syn_store(S_TOM, "tom", n, 0, 0, 48, 0, 48, 124.0);
+    return syn_store(S_TOM, "tom", n, 0, 0, 40, 0, 48, 124.0);
 }
 
 static int make_ride() {
     const double fs = syn_rate(60);
     const int32_t n = 40000;
     syn_seed(2424);
-    syn_biquad nh{}, mb{};
-    syn_highpass(&nh, 7000.0, 0.7, fs);
-    syn_bandpass(&mb, 8000.0, 1.0, fs);
+    syn_biquad nh{}, mb{}, top{};
+    syn_highpass(&nh, 6000.0, 0.7, fs);
+    syn_bandpass(&mb, 7000.0, 1.0, fs);
+    syn_lowpass(&top, 11000.0, 0.7, fs);
     syn_metal m{};
     static const double ping[4] = {2480.0, 3150.0, 4430.0, 5710.0};
     for (int32_t t = 0; t < n; t++) {
         double tt = t / fs, bell = 0.0;
         for (int i = 0; i < 4; i++) bell += syn_sin(ping[i] * tt) * (i == 0 ? 0.6 : 0.35);
         double x = bell * syn_exp(-tt / 0.45) +
-                   syn_run(&nh, syn_noise()) * 0.5 * syn_exp(-tt / 0.35) +
-                   syn_run(&mb, syn_metal_run(&m, 3.0, fs)) * 0.6 * syn_exp(-tt / 0.3);
+                   syn_run(&top, syn_run(&nh, syn_noise()) * 0.5 * syn_exp(-tt / 0.35) +
+                                     syn_run(&mb, syn_metal_run(&m, 3.0, fs)) * 0.6 * syn_exp(-tt / 0.3));
         syn_buf[t] = x;
     }
     syn_attack(n, 8);
     syn_fade_out(n, 8000);
-    return syn_store(S_RIDE, "ride", n, 0, 0, 30, 0, 60, 120.0);
+    return syn_store(S_RIDE, "ride", n, 0, 0, 22, 0, 60, 120.0);
 }
 
 static int make_zap() {
@@ -478,7 +484,7 @@ static int make_zap() {
     }
     syn_attack(n, 8);
     syn_fade_out(n, 2000);
-    return syn_store(S_ZAP, "zap", n, 0, 0, 36, 0, 60, 120.0);
+    return syn_store(S_ZAP, "zap", n, 0, 0, 28, 0, 60, 120.0);
 }
 
 static int make_keys() {
@@ -506,7 +512,7 @@ static int make_whoosh() {
         syn_buf[t] = syn_run(&bp, syn_noise()) * env;
     }
     syn_fade_out(n, 3000);
-    return syn_store(S_WHOOSH, "whoosh", n, 0, 0, 40, 0, 48, 124.0);
+    return syn_store(S_WHOOSH, "whoosh", n, 0, 0, 32, 0, 48, 124.0);
 }
 
 // Atmosphere: an A drone with slowly beating copies and a soft band of
@@ -535,7 +541,7 @@ static int make_atmos() {
     // Breathing: two slow swells per loop.
     for (int32_t t = 0; t < n; t++) syn_buf[t] *= 1.0 + 0.25 * syn_tab[(2 * (int64_t)t) % p];
     syn_attack(n, ls);
-    return syn_store(S_ATMOS, "atmosphere", n, ls, p, 34, 0, 0, 124.0);
+    return syn_store(S_ATMOS, "atmosphere", n, ls, p, 22, 0, 0, 124.0);
 }
 
 int song_make_samples() {

@@ -8,6 +8,12 @@
 #include "assets/gen/song.h"
 
 static int score_ok = 1;
+// Per-channel level of the section being written, 64 = the samples' own
+// volumes: notes get a set-volume command scaled by it.
+static int level[4] = {64, 64, 64, 64};
+static void levels(int a, int b, int c, int d) {
+    level[0] = a, level[1] = b, level[2] = c, level[3] = d;
+}
 
 // Effect numbers.
 enum { ARP = 0x0, PORTUP = 0x1, PORTDN = 0x2, TONE = 0x3, VIB = 0x4, TONEVOL = 0x5,
@@ -36,6 +42,10 @@ static void play(int p, int r, int c, int s, int index, int e, int prm) {
     if (index < 0 || index > 83 || r < 0 || r > 63) {
         score_ok = 0;
         return;
+    }
+    if (s && level[c] < 64) {
+        if (e == 0 && prm == 0) e = VOL, prm = song_slots[s].volume * level[c] / 64;
+        else if (e == VOL) prm = prm * level[c] / 64;
     }
     song_cell *x = at(p, r, c);
     x->sample = (uint8_t)s;
@@ -260,51 +270,55 @@ static const char *lead_c =
     "4:C5:2 6:F5:2 8:A5:4 12:G5:2 14:F5:2 16:G5:8 24:D5:4 28:B4:4 "
     "32:C5:2 34:E5:2 36:A5:6 42:G5:2 44:E5:4 48:E5:6 54:D5:2 56:C5:4 60:B4:2 62:C5:2";
 
-// Pattern 0, intro: atmosphere, pads fading in, a bell motif.
+// Same drum bar four times.
+static void drums4(int p, const char *bar) {
+    for (int b = 0; b < 4; b++) drums(p, b * 16, bar);
+}
+
+// Order 0, the opening: the atmosphere alone, the bell joins in the second
+// bar, a reverse cymbal draws in the next order.
 static void pat_intro_a(int p) {
-    hit(p, 0, 0, S_IMPACT, SPEED, 6);
-    hit(p, 48, 0, S_REVCYM);
+    levels(40, 64, 64, 40);
+    fx(p, 0, 0, SPEED, 6);
     nt(p, 0, 1, S_ATMOS, 45, SPEED, 98);
-    pads(p);
-    fx(p, 0, 2, VOL, 0);
-    for (int r = 1; r < 8; r++) fx(p, r, 2, VSLIDE, 0x10);
     melody(p, 3, S_BELL,
-           "2:A5:4 6:E5:4 10:C5:4 14:B4:4 18:A4:4 22:C5:4 26:F5:4 30:E5:4 "
-           "34:G5:4 38:E5:4 42:C5:4 46:D5:4 50:B4:4 54:D5:4 58:G5:4 62:D5:2");
+           "18:A4:4 22:C5:4 26:F5:4 30:E5:4 34:G5:4 38:E5:4 42:C5:4 46:D5:4 "
+           "50:B4:4 54:D5:4 58:G5:4 62:D5:2");
+    hit(p, 48, 0, S_REVCYM);
 }
 
-// Pattern 1, intro with the title: bass and a half-time beat come in.
+// Order 1, the titles: the pads and a sub bass take over from the
+// atmosphere, a soft kick marks every other beat under the bell.
 static void pat_intro_b(int p) {
-    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.h.g.h.C.h.K.h.");
-    drums(p, 48, "K.h.g.h.C.h.C.CC");
-    bassline(p, S_BASS, "R.......O.....~.");
+    levels(28, 36, 30, 36);
+    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.......K.......");
+    drums(p, 48, "V...............");
+    bassline(p, S_SUB, "R...............");
     pads(p);
-    hit(p, 0, 3, S_CRASH);
-    hit(p, 32, 3, S_CRASH);
-    hit(p, 48, 3, S_REVCYM);
-    melody(p, 3, S_BELL, "16:A4:4 20:C5:4 24:F5:4 28:E5:4 38:E5:4 42:C5:4 46:D5:2");
+    melody(p, 3, S_BELL, "0:E5:4 4:C5:4 8:A4:8 16:A4:4 20:C5:4 24:F5:4 28:E5:4 32:E5:4 36:G5:4 "
+                         "40:C5:8 48:B4:4 52:D5:4 56:G4:8");
 }
 
-// Pattern 2, build: four to the floor, off-beat bass, plucked arpeggios.
+// Order 2, the first tunnel: four to the floor with hats, the off-beat
+// bass and plucked arpeggios come in.
 static void pat_build_a(int p) {
-    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.h.K.h.K.h.K.h.");
-    drums(p, 48, "K.h.C.h.K.h.C.hh");
+    levels(48, 52, 40, 48);
+    drums4(p, "K.h.K.h.K.h.K.h.");
     bassline(p, S_BASS, "..R~..R~..R~..R~");
     pads(p);
     hit(p, 0, 3, S_CRASH);
-    arps(p, 3, S_PLUCK, 8, "01232101", 1);
+    arps(p, 3, S_PLUCK, 2, "12321010123210", 1);
     arps(p, 3, S_PLUCK, 16, "0123210101232101", 1);
-    hit(p, 32, 3, S_CRASH);
-    arps(p, 3, S_PLUCK, 36, "321012343210", 1);
-    arps(p, 3, S_PLUCK, 48, "0123234534544321", 1);
+    arps(p, 3, S_PLUCK, 32, "0123210101232101", 1);
+    arps(p, 3, S_PLUCK, 48, "0123210101232101", 1);
 }
 
-// Pattern 3, build: backbeat, eighth-note bass, a dominant bar and the
-// riser into the main groove.
+// Order 3, the fast tunnel and the film: the backbeat, eighth-note bass,
+// arpeggios an octave up; an impact and a snare build into the riser.
 static void pat_build_b(int p) {
-    drums(p, 0, "K.h.S.h.K.h.S.h.K.h.S.h.K.h.S.hh");
-    drums(p, 32, "K.h.S.h.K.hKS.hh");
-    drums(p, 48, "I.......s.s.SSrq");
+    levels(48, 48, 36, 40);
+    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.h.S.h.K.h.S.hh");
+    drums(p, 48, "I.......s.s.SSSS");
     bassbar(p, 0, S_BASS, "R~R~R~R~R~R~R~R~");
     bassbar(p, 1, S_BASS, "R~R~R~R~R~R~R~R~");
     bassbar(p, 2, S_BASS, "R~R~R~R~R~R~O~R~");
@@ -312,20 +326,21 @@ static void pat_build_b(int p) {
     pads(p);
     for (int r = 56; r < 64; r++) fx(p, r, 2, VSLIDE, 0x10);
     hit(p, 0, 3, S_CRASH);
-    arps(p, 3, S_PLUCK, 4, "321012343210", 1);
-    arps(p, 3, S_PLUCK, 16, "0123432101234345", 1);
+    arps(p, 3, S_PLUCK, 4, "321012343210", 2);
+    arps(p, 3, S_PLUCK, 16, "0123432101234345", 2);
     hit(p, 32, 3, S_RISER);
 }
 
 static const char *groove_a = "K.h.S.h.K.hKS.h.";
-static const char *groove_b = "K.h.S.hdh.K.S.hh";
-static const char *groove_turn = "K.h.S.h.K.h.SsSC";  // clap on the bar's last row
+static const char *groove_b = "K.h.S.h.K.hKS.hh";
 static const char *bass_main = "R~.R~.R~..R~O~R~";
+static const char *groove_16 = "KhghShghKhgKShgh";  // sixteenth hats
 
-// Patterns 4 and 5, the main groove with the hook.
+// Order 4, the handles: the full groove and the hook on the lead.
 static void pat_main_a(int p) {
+    levels(64, 60, 48, 64);
     drums(p, 0, groove_a);
-    drums(p, 16, groove_turn);
+    drums(p, 16, groove_b);
     drums(p, 32, groove_a);
     drums(p, 48, groove_b);
     bassline(p, S_BASS, bass_main);
@@ -334,73 +349,75 @@ static void pat_main_a(int p) {
     melody(p, 3, S_LEAD, hook_a);
 }
 
+// Order 5: the groove drops to half time under long bass notes, stabs
+// take the pads' place and the hook climbs to its higher ending.
 static void pat_main_a2(int p) {
-    drums(p, 0, "K.C.S.h.K.hKS.h.");
-    drums(p, 16, groove_b);
-    drums(p, 32, "K.C.S.h.K.hKS.h.");
-    drums(p, 48, "K.h.S.h.K.hKrSqS");
-    bassline(p, S_BASS, bass_main);
-    pads(p);
-    hit(p, 0, 3, S_CRASH);
+    levels(48, 52, 44, 52);
+    drums4(p, "K.g.g.g.S.g.g.g.");
+    bassline(p, S_BASS, "R.......R.....~.");
+    for (int bar = 0; bar < 4; bar++) stabs(p, bar * 16, "A.....c...c...c.");
     melody(p, 3, S_LEAD, hook_a2);
 }
 
-// Patterns 6 and 7, the second half of the groove, higher lead.
+// Order 6, the second video: the full groove with open hats, a busier bass,
+// the pads back and the lead's second tune.
 static void pat_main_b(int p) {
+    levels(64, 52, 48, 60);
     drums(p, 0, groove_a);
-    drums(p, 16, groove_turn);
+    drums(p, 16, "K.o.S.h.K.hKS.o.");
     drums(p, 32, groove_a);
-    drums(p, 48, groove_b);
+    drums(p, 48, "K.o.S.h.K.hKS.o.");
     bassline(p, S_BASS, "R~.RO~.R~.R~F~R~");
     pads(p);
     hit(p, 0, 3, S_CRASH);
     melody(p, 3, S_LEAD, lead_b);
 }
 
+// Order 7: the full groove again under stabs, then the reverse cymbal, and
+// the held bass sinks as everything stops.
 static void pat_main_b2(int p) {
-    drums(p, 0, groove_a);
-    drums(p, 16, groove_turn);
-    drums(p, 32, groove_a);
+    levels(64, 60, 52, 60);
+    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, groove_16);
     drums(p, 48, "V...............");
     for (int bar = 0; bar < 3; bar++) bassbar(p, bar, S_BASS, "R~.RO~.R~.R~F~R~");
     bassbar(p, 3, S_BASS, "R...............");
-    // The held bass sinks a little as the groove stops.
     for (int r = 56; r < 64; r++) fx(p, r, 1, EXT, FINEDN | 1);
-    pads(p);
+    for (int bar = 0; bar < 3; bar++) stabs(p, bar * 16, "A.c...c.A.c...c.");
+    pad(p, 48, prog[p][3]);
     for (int r = 56; r < 63; r++) fx(p, r, 2, EXT, FINEVDN | 1);
     hit(p, 0, 3, S_CRASH);
     melody(p, 3, S_LEAD, lead_b2);
 }
 
-// Patterns 8 and 9, the breakdown: bars alternate between a ride pattern with
-// keys and a reverse-cymbal swell with a choir note.
+// Order 8, the breakdown: a falling whoosh, then a soft ride under
+// trembling pads, keys and the choir on a sub bass.
 static void pat_break_a(int p) {
-    drums(p, 0, "R...R.g.R...R.gg");
-    drums(p, 16, "V...............");
-    drums(p, 32, "R...R.g.R...R.gg");
-    drums(p, 48, "V...............");
+    levels(20, 36, 22, 30);
+    hit(p, 0, 0, S_WHOOSH);
+    for (int bar = 1; bar < 4; bar++) drums(p, bar * 16, "R...R...R...R...");
     bassbar(p, 0, S_SUB, "R...............");
     for (int bar = 1; bar < 4; bar++) bassbar(p, bar, S_SUB, "G...............");
-    pads(p, 30);
-    for (int r = 17; r < 31; r++) fx(p, r, 2, TREM, 0x34);
-    for (int r = 49; r < 64; r++) fx(p, r, 2, TREM, 0x34);
+    pads(p);
+    for (int r = 1; r < 64; r++) fx_free(p, r, 2, TREM, 0x34);
     melody(p, 3, S_KEYS, "0:A4:4 4:C5:4 8:F5:4 12:E5:4 32:E5:4 36:C5:4 40:A4:2 42:B4:2 44:C5:4");
     melody(p, 3, S_CHOIR, "16:D5:16 48:E5:16");
 }
 
+// Order 9: the keys an octave up over a heartbeat kick, then the drums and
+// the bass come back and the tape stops.
 static void pat_break_b(int p) {
-    drums(p, 0, "R...R.g.R...R.gg");
-    drums(p, 16, "V...............");
-    drums(p, 32, "K.h.S.h.K.hKS.h.");
-    drums(p, 48, "KSKSKSSSK.......");
+    levels(28, 44, 26, 36);
+    drums(p, 0, "K.......K.......");
+    drums(p, 16, "K.......K...K.K.");
     bassbar(p, 0, S_SUB, "G...............");
     bassbar(p, 1, S_SUB, "G..............~");
+    pads(p);
+    melody(p, 3, S_KEYS, "0:A5:4 4:C6:4 8:F6:4 12:G6:4 16:E6:4 20:D6:4 24:C6:4 28:B5:4");
+    levels(60, 60, 44, 56);
+    drums(p, 32, "K.h.S.h.K.hKS.h.");
+    drums(p, 48, "KSKSKSSSK.......");
     bassbar(p, 2, S_BASS, bass_main);
     bassbar(p, 3, S_BASS, "R~R~R~R~R.......");
-    pads(p, 32);
-    for (int r = 17; r < 31; r++) fx(p, r, 2, TREM, 0x34);
-    melody(p, 3, S_KEYS, "0:A4:4 4:C5:4 8:F5:4 12:G5:4");
-    melody(p, 3, S_CHOIR, "16:D5:16");
     arps(p, 3, S_PLUCK, 32, "0123210123454321", 1);
     arps(p, 3, S_PLUCK, 48, "01230123", 1);
     nt(p, 56, 3, S_LEAD, pitch("E5"));
@@ -415,33 +432,27 @@ static void pat_break_b(int p) {
     }
 }
 
-// Patterns 10 and 11, the stutter: gated and chopped stabs, retriggered
-// snares, zaps on the picture's cuts, chip arpeggios.
+// Orders 10 and 11, the stutter: retriggered snares, a gated bass and zaps
+// on the picture's cuts; chopped stabs and the chip arpeggio join in
+// order 11.
 static const char *stutter_bass = "Rx.Rx.Rx..RxRxOx";
 
 static void pat_stutter_a(int p) {
-    drums(p, 0, "K.hrS.h.K.hKS.hq");
-    drums(p, 16, "K.h.S.hrK.hKS.rq");
-    drums(p, 32, "K.hrS.h.K.hKS.hq");
-    drums(p, 48, "K.h.S.hrK.rKS.rq");
+    levels(60, 60, 56, 52);
+    drums4(p, "K..rS...K..KS..q");
     fx(p, 0, 0, SPEED, 6);
     bassline(p, S_BASS, stutter_bass);
-    for (int bar = 0; bar < 4; bar++) stabs(p, bar * 16, "A.cc..o.c.o.A.cc");
-    chiparp(p, 0, "Z...a--xa--xZ..x", 1);
-    chiparp(p, 16, "a--xa--xa--xa--x", 1);
-    chiparp(p, 32, "Z...a--xa--xZ..x", 1);
-    chiparp(p, 48, "a--xa--xZ...a--x", 1);
-    static const int zaps[4] = {0, 12, 32, 44};
-    for (int i = 0; i < 4; i++) hit(p, zaps[i], 3, S_ZAP);
-    hit(p, 56, 3, S_ZAP);
+    static const int zaps[8] = {0, 12, 16, 28, 32, 44, 48, 60};
+    for (int i = 0; i < 8; i++) hit(p, zaps[i], 3, S_ZAP);
 }
 
 static void pat_stutter_b(int p) {
-    drums(p, 0, "KSSSK.h.K.hKS.h.");
-    drums(p, 16, "K.h.S.h.K.hKS.hC");
-    drums(p, 32, "CCCCCoh.K.hKS.h.");
-    drums(p, 48, "K.h.S.h.K.h.SSrq");
-    bassline(p, S_BASS, stutter_bass);
+    levels(64, 60, 52, 64);
+    drums(p, 0, "KSSSKhghKhgKShgh");
+    drums(p, 16, groove_16);
+    drums(p, 32, "CCCCCohgKhgKShgh");
+    drums(p, 48, groove_16);
+    bassline(p, S_BASS, "RxORxORxO.RxRxOx");
     // Three hits at the top, five at the third bar, rising.
     stabs(p, 0, "Accc..o.c.o.A.cc");
     stabs(p, 16, "A.cc..o.c.o.A.cc");
@@ -449,78 +460,77 @@ static void pat_stutter_b(int p) {
     stabs(p, 48, "A.cc..o.c.o.A...");
     for (int i = 0; i < 3; i++) play(p, 1 + i, 3, S_ZAP, 60 + 2 * i, PORTUP, 4);
     for (int i = 0; i < 5; i++) play(p, 32 + i, 3, S_ZAP, 57 + 2 * i, PORTUP, 4);
-    chiparp(p, 4, "a--xa--xa--x", 1);
-    chiparp(p, 16, "a--xa--xa--xa--x", 1);
-    chiparp(p, 40, "a--xa--x", 1);
-    hit(p, 48, 3, S_REVCYM);
+    chiparp(p, 4, "a--xa--xa--x", 2);
+    chiparp(p, 16, "a--xa--xa--xa--x", 2);
+    chiparp(p, 40, "a--xa--x", 2);
+    chiparp(p, 48, "a--xa--xa--xa--x", 2);
 }
 
-// Patterns 12 to 14, the driving second main part on the reese bass.
-static const char *groove_drive = "K.o.S.o.K.oKS.oK";
+// Order 12, the tunnel again: the reese bass and open hats drive, plucks
+// low under the pads, no lead.
+static const char *groove_drive = "K.o.S.o.K.oKS.o.";
 static const char *bass_drive = "R.RO.RR.R.RO.RR.";
 
 static void pat_drive_a(int p) {
-    drums(p, 0, groove_drive);
-    drums(p, 16, "K.o.S.o.K.oKS.oC");
-    drums(p, 32, "K.o.S.o.C.C.C.oK");
-    drums(p, 48, "K.o.S.o.K.oKS.SS");
+    levels(60, 64, 44, 44);
+    drums4(p, groove_drive);
     bassline(p, S_REESE, bass_drive);
     pads(p);
     hit(p, 0, 3, S_CRASH, SPEED, 103);
-    melody(p, 3, S_LEAD, hook_a);
+    for (int bar = 0; bar < 4; bar++) arps(p, 3, S_PLUCK, bar * 16 + 4, "012.012.012.", 0);
 }
 
+// Order 13: the hook returns over the reese with stabs and claps.
 static void pat_drive_b(int p) {
-    drums(p, 0, "K.C.S.o.K.oKS.oK");
-    drums(p, 16, groove_drive);
-    drums(p, 32, "K.C.S.o.K.oKS.oK");
-    drums(p, 48, "K.o.S.o.K.oKrrqq");
+    levels(64, 60, 48, 64);
+    drums4(p, "KhChShohKhoKShoC");
     bassline(p, S_REESE, bass_drive);
     for (int bar = 0; bar < 4; bar++) stabs(p, bar * 16, "A.c...c...c...c.");
     hit(p, 0, 3, S_CRASH);
     melody(p, 3, S_LEAD, hook_a2);
 }
 
+// Orders 14 and 15, the tunnel with blur: the drums thin to kick and ride,
+// the reese holds, the lead takes its third tune.
 static void pat_drive_c(int p) {
-    drums(p, 0, groove_drive);
-    drums(p, 16, "V...............");
-    drums(p, 32, groove_drive);
-    drums(p, 48, "K.o.S.o.K.oKS.SS");
-    bassbar(p, 0, S_REESE, bass_drive);
-    bassbar(p, 1, S_REESE, "R...............");
-    bassbar(p, 2, S_REESE, bass_drive);
-    bassbar(p, 3, S_REESE, bass_drive);
+    levels(44, 48, 36, 44);
+    drums4(p, "K...R.g.S...R.g.");
+    bassline(p, S_REESE, "R.......R.......");
     pads(p);
-    hit(p, 0, 3, S_CRASH);
     melody(p, 3, S_LEAD, lead_c);
 }
 
-// Pattern 15, the climb: snare density doubles each bar, the pads swell,
-// the chip arpeggio rises and the riser leads into the climax.
+// Order 16, the blocks: from a soft kick alone the snares double every bar,
+// the pads swell, the chip rises and the riser leads into the climax.
 static void pat_climb(int p) {
-    drums(p, 0, "k.a.k.a.k.a.k.a.K.b.k.b.K.b.Kbbb");
-    drums(p, 32, "KbSbKbSbKbSbKSSS");
+    levels(28, 28, 64, 28);
+    drums(p, 0, "k.......k.......");
+    drums(p, 16, "k...a...k...a...");
+    levels(52, 52, 64, 48);
+    drums(p, 32, "K.b.K.b.K.b.K.b.");
+    levels(64, 60, 64, 48);
     drums(p, 48, "rrrrrrrrqqqqqqqq");
-    bassbar(p, 0, S_BASS, "R~R~R~R~R~R~R~R~");
-    bassbar(p, 1, S_BASS, "R~R~R~R~R~R~R~R~");
+    bassbar(p, 0, S_BASS, "R.......R.......");
+    bassbar(p, 1, S_BASS, "R...R...R...R...");
     bassbar(p, 2, S_BASS, "R~R~R~R~R~R~ROR~");
     bassbar(p, 3, S_BASS, "ROROROROROROROR.");
     fx(p, 63, 1, PORTUP, 6);
     for (int bar = 0; bar < 4; bar++) {
-        pad(p, bar * 16, prog[p][bar], VOL, 16);
+        pad(p, bar * 16, prog[p][bar], VOL, 6 + 6 * bar);
         for (int r = bar * 16 + 1; r < bar * 16 + 16; r++) fx(p, r, 2, EXT, FINEVUP | 1);
     }
     chiparp(p, 0, "a---------------a-------a-------", 1);
     hit(p, 32, 3, S_RISER);
 }
 
-// Pattern 16, the climax: the hook over full drums with the hits of rows
+// Order 17, the climax: the hook over full drums with the hits of rows
 // 1 to 3 and 32 to 36.
 static void pat_climax(int p) {
+    levels(56, 52, 44, 64);
     drums(p, 0, "KSSSK.h.K.hKS.h.");
     drums(p, 16, "K.h.S.h.K.hKS.hh");
     drums(p, 32, "CCCCCoh.K.hKS.h.");
-    drums(p, 48, "K.h.S.h.K.h.SSrq");
+    drums(p, 48, "K.h.S.h.K.h.S.hh");
     bassline(p, S_BASS, bass_main);
     stabs(p, 0, "AAAA");
     pad(p, 4, AM);
@@ -535,22 +545,24 @@ static void pat_climax(int p) {
            "40:A5:6 46:G5:2 48:D5:4 52:E5:2 54:D5:2 56:E5:8");
 }
 
-// Pattern 17, the ending: a last build under the riser, the final chord at
-// row 32 (the picture ends soon after), then a long fade that the intro
-// picks up when the song loops.
+// Order 18, the ending: a last build under the riser, the final chord at
+// row 32 (the picture ends soon after), then every voice fades out so the
+// song comes back to its opening from silence.
 static void pat_ending(int p) {
+    levels(60, 60, 52, 56);
     drums(p, 0, "K.S.K.S.K.S.K.S.KSKSKSKSrrrrqqqq");
     drums(p, 32, "I");
     bassbar(p, 0, S_BASS, "ROROROROROROROR.");
     bassbar(p, 1, S_BASS, "ROROROROROROROR.");
     nt(p, 32, 1, S_BASS, 33);
-    for (int r = 36; r < 64; r += 2) fx(p, r, 1, VSLIDE, 0x01);
     pad(p, 0, AM);
     pad(p, 16, FM);
     pad(p, 32, AM);
-    for (int r = 40; r < 64; r++) fx(p, r, 2, EXT, FINEVDN | 1);
     hit(p, 0, 3, S_RISER);
     hit(p, 32, 3, S_CRASH);
+    // Five steps down every other row: the voices are silent near row 60.
+    for (int r = 37; r < 64; r += 2)
+        for (int c = 1; c < 4; c++) fx_free(p, r, c, VSLIDE, 0x01);
 }
 
 int song_compose() {
@@ -576,7 +588,8 @@ int song_compose() {
     pat_climb(15);
     pat_climax(16);
     pat_ending(17);
-    // The second driving pattern plays twice; the order list is otherwise
+    levels(64, 64, 64, 64);
+    // The third driving pattern plays twice; the order list is otherwise
     // the patterns in turn.
     static const uint8_t order[song_length] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
                                                10, 11, 12, 13, 14, 14, 15, 16, 17};
