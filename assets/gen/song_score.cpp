@@ -288,10 +288,10 @@ static void pat_intro_a(int p) {
 }
 
 // Order 1, the titles: the pads and a sub bass take over from the
-// atmosphere, a soft kick marks every other beat under the bell.
+// atmosphere, a soft kick marks the beat under the bell.
 static void pat_intro_b(int p) {
     levels(28, 36, 30, 36);
-    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.......K.......");
+    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K...K...K...K...");
     drums(p, 48, "V...............");
     bassline(p, S_SUB, "R...............");
     pads(p);
@@ -302,7 +302,7 @@ static void pat_intro_b(int p) {
 // Order 2, the first tunnel: four to the floor with hats, the off-beat
 // bass and plucked arpeggios come in.
 static void pat_build_a(int p) {
-    levels(48, 52, 40, 48);
+    levels(56, 60, 48, 56);
     drums4(p, "K.h.K.h.K.h.K.h.");
     bassline(p, S_BASS, "..R~..R~..R~..R~");
     pads(p);
@@ -316,7 +316,7 @@ static void pat_build_a(int p) {
 // Order 3, the fast tunnel and the film: the backbeat, eighth-note bass,
 // arpeggios an octave up; an impact and a snare build into the riser.
 static void pat_build_b(int p) {
-    levels(48, 48, 36, 40);
+    levels(60, 56, 44, 48);
     for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "K.h.S.h.K.h.S.hh");
     drums(p, 48, "I.......s.s.SSSS");
     bassbar(p, 0, S_BASS, "R~R~R~R~R~R~R~R~");
@@ -338,7 +338,7 @@ static const char *groove_16 = "KhghShghKhgKShgh";  // sixteenth hats
 
 // Order 4, the handles: the full groove and the hook on the lead.
 static void pat_main_a(int p) {
-    levels(64, 60, 48, 64);
+    levels(64, 52, 48, 64);
     drums(p, 0, groove_a);
     drums(p, 16, groove_b);
     drums(p, 32, groove_a);
@@ -359,25 +359,21 @@ static void pat_main_a2(int p) {
     melody(p, 3, S_LEAD, hook_a2);
 }
 
-// Order 6, the second video: the full groove with open hats, a busier bass,
-// the pads back and the lead's second tune.
+// Order 6, the second video: kick and snare back at full time without
+// hats, a busier bass, the pads back and the second tune on the keys.
 static void pat_main_b(int p) {
-    levels(64, 52, 48, 60);
-    drums(p, 0, groove_a);
-    drums(p, 16, "K.o.S.h.K.hKS.o.");
-    drums(p, 32, groove_a);
-    drums(p, 48, "K.o.S.h.K.hKS.o.");
+    levels(56, 48, 44, 64);
+    drums4(p, "K...S...K..KS...");
     bassline(p, S_BASS, "R~.RO~.R~.R~F~R~");
     pads(p);
-    hit(p, 0, 3, S_CRASH);
-    melody(p, 3, S_LEAD, lead_b);
+    melody(p, 3, S_KEYS, lead_b);
 }
 
-// Order 7: the full groove again under stabs, then the reverse cymbal, and
-// the held bass sinks as everything stops.
+// Order 7: the loudest groove yet, sixteenth hats and claps under stabs,
+// then the reverse cymbal, and the held bass sinks as everything stops.
 static void pat_main_b2(int p) {
-    levels(64, 60, 52, 60);
-    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, groove_16);
+    levels(60, 60, 52, 64);
+    for (int bar = 0; bar < 3; bar++) drums(p, bar * 16, "KhChShohKhCKShoh");
     drums(p, 48, "V...............");
     for (int bar = 0; bar < 3; bar++) bassbar(p, bar, S_BASS, "R~.RO~.R~.R~F~R~");
     bassbar(p, 3, S_BASS, "R...............");
@@ -432,18 +428,18 @@ static void pat_break_b(int p) {
     }
 }
 
-// Orders 10 and 11, the stutter: retriggered snares, a gated bass and zaps
-// on the picture's cuts; chopped stabs and the chip arpeggio join in
-// order 11.
+// Orders 10 and 11, the stutter. Order 10 is dark: kick and toms under a
+// gated bass, zaps on the picture's cuts. Order 11 bursts open with
+// sixteenth hats, chopped stabs, the chip arpeggio and the hits.
 static const char *stutter_bass = "Rx.Rx.Rx..RxRxOx";
 
 static void pat_stutter_a(int p) {
-    levels(60, 60, 56, 52);
-    drums4(p, "K..rS...K..KS..q");
+    levels(48, 52, 56, 40);
+    drums4(p, "K..TK..MK..LK.M.");
     fx(p, 0, 0, SPEED, 6);
     bassline(p, S_BASS, stutter_bass);
-    static const int zaps[8] = {0, 12, 16, 28, 32, 44, 48, 60};
-    for (int i = 0; i < 8; i++) hit(p, zaps[i], 3, S_ZAP);
+    static const int zaps[2] = {0, 32};
+    for (int i = 0; i < 2; i++) hit(p, zaps[i], 3, S_ZAP);
 }
 
 static void pat_stutter_b(int p) {
@@ -466,18 +462,16 @@ static void pat_stutter_b(int p) {
     chiparp(p, 48, "a--xa--xa--xa--x", 2);
 }
 
-// Order 12, the tunnel again: the reese bass and open hats drive, plucks
-// low under the pads, no lead.
-static const char *groove_drive = "K.o.S.o.K.oKS.o.";
+// Order 12, the tunnel again: the reese bass drives under kick, snare and
+// the pads alone; the top is empty.
 static const char *bass_drive = "R.RO.RR.R.RO.RR.";
 
 static void pat_drive_a(int p) {
-    levels(60, 64, 44, 44);
-    drums4(p, groove_drive);
+    levels(60, 64, 48, 40);
+    drums4(p, "K...S...K..KS...");
     bassline(p, S_REESE, bass_drive);
     pads(p);
-    hit(p, 0, 3, S_CRASH, SPEED, 103);
-    for (int bar = 0; bar < 4; bar++) arps(p, 3, S_PLUCK, bar * 16 + 4, "012.012.012.", 0);
+    fx(p, 0, 3, SPEED, 103);
 }
 
 // Order 13: the hook returns over the reese with stabs and claps.
@@ -491,13 +485,13 @@ static void pat_drive_b(int p) {
 }
 
 // Orders 14 and 15, the tunnel with blur: the drums thin to kick and ride,
-// the reese holds, the lead takes its third tune.
+// the reese holds, the keys take the third tune.
 static void pat_drive_c(int p) {
-    levels(44, 48, 36, 44);
+    levels(52, 56, 44, 56);
     drums4(p, "K...R.g.S...R.g.");
     bassline(p, S_REESE, "R.......R.......");
     pads(p);
-    melody(p, 3, S_LEAD, lead_c);
+    melody(p, 3, S_KEYS, lead_c);
 }
 
 // Order 16, the blocks: from a soft kick alone the snares double every bar,
@@ -519,7 +513,7 @@ static void pat_climb(int p) {
         pad(p, bar * 16, prog[p][bar], VOL, 6 + 6 * bar);
         for (int r = bar * 16 + 1; r < bar * 16 + 16; r++) fx(p, r, 2, EXT, FINEVUP | 1);
     }
-    chiparp(p, 0, "a---------------a-------a-------", 1);
+    chiparp(p, 16, "a-------a-------", 1);
     hit(p, 32, 3, S_RISER);
 }
 
