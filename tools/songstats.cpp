@@ -1,7 +1,6 @@
 #include "tools/songstats.h"
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 namespace {
 
@@ -13,38 +12,84 @@ constexpr int chroma_size = 8192;
 constexpr int chroma_every = 4;  // ticks between long transforms
 constexpr double rate = 44100.0;
 
-// In-place radix-2 transform of n points.
-void fft(std::complex<double> *x, int n) {
+// A transform size with its Hann window and twiddle factors.
+struct fft_plan {
+    int n;
+    std::vector<double> window, cos_w, sin_w, re, im;
+};
+
+fft_plan make_plan(int n) {
+    fft_plan p{n, std::vector<double>(n), std::vector<double>(n / 2), std::vector<double>(n / 2),
+               std::vector<double>(n), std::vector<double>(n)};
+    for (int i = 0; i < n; i++) p.window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / n);
+    for (int k = 0; k < n / 2; k++) {
+        p.cos_w[k] = std::cos(2.0 * M_PI * k / n);
+        p.sin_w[k] = -std::sin(2.0 * M_PI * k / n);
+    }
+    return p;
+}
+
+// Magnitude spectrum (n / 2 + 1 bins) of the Hann-windowed n frames from
+// `start` (zeros past the end), samples scaled to +-1: an in-place radix-2
+// transform.
+void spectrum(fft_plan *p, const int16_t *s, uint64_t count, uint64_t start, double *mag) {
+    const int n = p->n;
+    double *re = p->re.data(), *im = p->im.data();
+    for (int i = 0; i < n; i++) {
+        uint64_t at = start + i;
+        re[i] = at < count ? s[at] / 32768.0 * p->window[i] : 0.0;
+        im[i] = 0.0;
+    }
     for (int i = 1, j = 0; i < n; i++) {
         int bit = n >> 1;
         for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
+        if (i < j) std::swap(re[i], re[j]);
     }
-    for (int len = 2; len <= n; len <<= 1) {
-        std::complex<double> step = std::polar(1.0, -2.0 * M_PI / len);
-        for (int i = 0; i < n; i += len) {
-            std::complex<double> w = 1.0;
-            for (int k = 0; k < len / 2; k++, w *= step) {
-                std::complex<double> u = x[i + k], v = x[i + k + len / 2] * w;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
+    for (int len = 2; len <= n; len <<= 1)
+        for (int i = 0; i < n; i += len)
+            for (int k = 0, step = n / len; k < len / 2; k++) {
+                double wr = p->cos_w[k * step], wi = p->sin_w[k * step];
+                int a = i + k, b = a + len / 2;
+                double vr = re[b] * wr - im[b] * wi, vi = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - vr, im[b] = im[a] - vi;
+                re[a] += vr, im[a] += vi;
             }
-        }
-    }
+    for (int k = 0; k <= n / 2; k++) mag[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
 }
 
-// Magnitude spectrum (n / 2 + 1 bins) of the Hann-windowed n frames from
-// `start` (zeros past the end), samples scaled to +-1.
-void spectrum(const int16_t *s, uint64_t count, uint64_t start, int n, double *mag) {
-    std::vector<std::complex<double>> x(n);
-    for (int i = 0; i < n; i++) {
-        uint64_t at = start + i;
-        double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / n);
-        x[i] = at < count ? s[at] / 32768.0 * w : 0.0;
+// The K-weighting of loudness meters (a high shelf of about +4 dB above
+// 1.5 kHz, then a high-pass near 38 Hz), designed for 44100 Hz.
+struct kweight {
+    double b[2][3], a[2][3], z[2][2];
+};
+
+kweight make_kweight() {
+    kweight k{};
+    double f0 = 1681.974450955533, q = 0.7071752369554196, t = std::tan(M_PI * f0 / rate);
+    double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1.0 + t / q + t * t;
+    double shelf_b[3] = {(vh + vb * t / q + t * t) / a0, 2.0 * (t * t - vh) / a0, (vh - vb * t / q + t * t) / a0};
+    double shelf_a[3] = {1.0, 2.0 * (t * t - 1.0) / a0, (1.0 - t / q + t * t) / a0};
+    f0 = 38.13547087602444, q = 0.5003270373238773, t = std::tan(M_PI * f0 / rate);
+    a0 = 1.0 + t / q + t * t;
+    double high_b[3] = {1.0, -2.0, 1.0};
+    double high_a[3] = {1.0, 2.0 * (t * t - 1.0) / a0, (1.0 - t / q + t * t) / a0};
+    for (int i = 0; i < 3; i++) {
+        k.b[0][i] = shelf_b[i], k.a[0][i] = shelf_a[i];
+        k.b[1][i] = high_b[i], k.a[1][i] = high_a[i];
     }
-    fft(x.data(), n);
-    for (int k = 0; k <= n / 2; k++) mag[k] = std::abs(x[k]);
+    return k;
+}
+
+double kweight_run(kweight *k, double x) {
+    for (int s = 0; s < 2; s++) {
+        double y = k->b[s][0] * x + k->z[s][0];
+        k->z[s][0] = k->b[s][1] * x - k->a[s][1] * y + k->z[s][1];
+        k->z[s][1] = k->b[s][2] * x - k->a[s][2] * y;
+        x = y;
+    }
+    return x;
 }
 
 double db(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : -200.0; }
@@ -68,15 +113,16 @@ double songstats_true_peak_db(const int16_t *s, uint64_t count) {
             double w = 0.42 + 0.5 * std::cos(M_PI * x / half) + 0.08 * std::cos(2.0 * M_PI * x / half);
             taps[p][i] = (x == 0.0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x)) * w;
         }
+    // Zeros around the signal, so every window reads inside the copy.
+    std::vector<double> x(count + 2 * half, 0.0);
+    for (uint64_t n = 0; n < count; n++) x[n + half] = s[n];
     double peak = 0.0;
     for (uint64_t n = 0; n < count; n++) {
-        peak = std::max(peak, std::fabs((double)s[n]));
+        peak = std::max(peak, std::fabs(x[n + half]));
+        const double *w = &x[n + 1];  // sample n - half + 1
         for (int p = 1; p < over; p++) {
             double y = 0.0;
-            for (int i = 0; i < 2 * half; i++) {
-                int64_t at = (int64_t)n + i - half + 1;
-                if (at >= 0 && (uint64_t)at < count) y += s[at] * taps[p][i];
-            }
+            for (int i = 0; i < 2 * half; i++) y += w[i] * taps[p][i];
             peak = std::max(peak, std::fabs(y));
         }
     }
@@ -109,6 +155,7 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
     // envelope), and the power spectrum summed into the tick's block.
     std::vector<double> flux(n, 0.0);
     std::vector<double> mag(bins), prev(bins, 0.0), long_mag(chroma_size / 2 + 1);
+    fft_plan short_plan = make_plan(fft_size), long_plan = make_plan(chroma_size);
     std::vector<std::vector<double>> block_power;
     for (size_t t = 0; t < n; t++) {
         bool starts = t == 0 || ticks[t].order != ticks[t - 1].order || ticks[t].row / 16 != ticks[t - 1].row / 16;
@@ -120,7 +167,7 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
             r->blocks.push_back(b);
             block_power.emplace_back(bins, 0.0);
         }
-        spectrum(s, frames, (uint64_t)t * songstats_hop, fft_size, mag.data());
+        spectrum(&short_plan, s, frames, (uint64_t)t * songstats_hop, mag.data());
         double f = 0.0;
         for (int k = 1; k < bins; k++) {
             double c = std::log1p(100.0 * mag[k]);
@@ -130,7 +177,7 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
         }
         flux[t] = f;
         if (t % chroma_every == 0) {
-            spectrum(s, frames, (uint64_t)t * songstats_hop, chroma_size, long_mag.data());
+            spectrum(&long_plan, s, frames, (uint64_t)t * songstats_hop, long_mag.data());
             songstats_block &k = r->blocks.back();
             for (int j = 1; j <= chroma_size / 2; j++) {
                 double hz = j * rate / chroma_size;
@@ -161,16 +208,20 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
         onset[t] = flux[t] > flux[t - 1] && flux[t] >= flux[t + 1] && flux[t] > local[t] + 0.5 * spread;
 
     // Block features.
+    std::vector<double> weighted(frames);
+    kweight kw = make_kweight();
+    for (uint64_t i = 0; i < frames; i++) weighted[i] = kweight_run(&kw, s[i] / 32768.0);
     for (size_t b = 0; b < r->blocks.size(); b++) {
         songstats_block &k = r->blocks[b];
         uint64_t end = b + 1 < r->blocks.size() ? r->blocks[b + 1].first_frame : frames;
         k.frames = end - k.first_frame;
         double e = 0.0, top = 0.0;
         for (uint64_t i = k.first_frame; i < end; i++) {
-            e += (double)s[i] * s[i];
+            double w = weighted[i];
+            e += w * w;
             top = std::max(top, std::fabs((double)s[i]));
         }
-        k.loudness = db(e / k.frames / (32768.0 * 32768.0));
+        k.loudness = -0.691 + db(e / k.frames);
         k.peak = db(top * top / (32768.0 * 32768.0));
         double total = 0.0, moment = 0.0, tonal = 0.0;
         for (int j = 1; j < bins; j++) {

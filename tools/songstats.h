@@ -1,6 +1,6 @@
 // The song measured as a listener would hear its form: headroom (clipped
 // samples, sample and true peak), the texture of every 16-row block
-// (loudness, brightness, onset density, pitch content), how much that
+// (K-weighted loudness, brightness, onset density, pitch content), how much that
 // texture changes at order boundaries against inside orders, and how
 // clearly the onsets repeat at the beat. Offline analysis in floating point;
 // one tick of the player is one analysis hop.
@@ -17,7 +17,7 @@ struct songstats_tick {
 struct songstats_block {
     int32_t order, first_row;
     uint64_t first_frame, frames;
-    double loudness;    // mean square, dB below full scale
+    double loudness;    // K-weighted mean square as loudness meters give it (LUFS, ungated)
     double peak;        // sample peak, dB below full scale
     double brightness;  // spectral centroid, octaves above 55 Hz
     double onsets;      // onsets per second

@@ -437,6 +437,7 @@ static void pat_stutter_a(int p) {
     levels(48, 52, 56, 40);
     drums4(p, "K..TK..MK..LK.M.");
     fx(p, 0, 0, SPEED, 6);
+    fx(p, 0, 2, VOL, 0);  // the pad sunk by the tape stop falls silent
     bassline(p, S_BASS, stutter_bass);
     static const int zaps[2] = {0, 32};
     for (int i = 0; i < 2; i++) hit(p, zaps[i], 3, S_ZAP);

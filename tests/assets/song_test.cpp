@@ -179,7 +179,7 @@ TEST(Song, RendersAtSensibleLevelsUntilTheShowEnds) {
     double seconds = frames / 44100.0;
     EXPECT_GT(seconds, 160.0);  // about three minutes
     EXPECT_LT(seconds, 200.0);
-    EXPECT_LT(clipped, frames / 1000) << "clipped samples";
+    EXPECT_EQ(clipped, 0) << "clipped samples";
     double rms_db = 10.0 * std::log10(energy / frames / (32768.0 * 32768.0));
     EXPECT_GT(rms_db, -20.0);
     EXPECT_LT(rms_db, -10.0);
