@@ -64,6 +64,29 @@ void mzx_setrate(int rate) {
     mzx_tickms = 1000 / rate;
 }
 
+// The silent mode's count: ticks run since silent_base. The base moves on a
+// whole second at a time, taking mzx_rate ticks with it, which keeps the
+// count exact and small however long the show runs.
+static uint32_t silent_base;
+static uint32_t silent_ticks;
+
+void mzx_startclock(int rate, uint32_t now) {
+    mzx_setrate(rate);
+    mzx_starttime = now;
+    silent_base = now;
+    silent_ticks = 0;
+}
+
+void mzx_catchup(uint32_t now) {
+    if (mzx_mode != 0) return;
+    uint32_t elapsed = now - silent_base;
+    uint64_t due = (uint64_t)elapsed * (uint32_t)mzx_rate / 1000;
+    for (; silent_ticks < due; silent_ticks++) mzx_tick();
+    uint32_t seconds = elapsed / 1000;
+    silent_base += seconds * 1000;
+    silent_ticks -= seconds * (uint32_t)mzx_rate;
+}
+
 void mix_newhand(void *, uint8_t *stream, int len) {
     int frames, T, sixteen, width;
     if (mzx_mode == 1) {
@@ -93,11 +116,6 @@ void mix_newhand(void *, uint8_t *stream, int len) {
     mzx_tick();
     sd_mix_mono(stream + mix_done * width, r, sixteen);
     mix_remainder = T - r;
-}
-
-uint32_t mzx_timerhand(uint32_t interval) {
-    if (mzx_mode == 0) mzx_tick();
-    return interval;
 }
 
 int mzx_addcallback(void (*function)()) {

@@ -28,13 +28,21 @@ int mzx_init_silent();          // the no-sound device and the timer; always 1
 int mzx_get(uint8_t *image);    // loads a module and resets the player
 void mzx_start(int rate);
 void mzx_setrate(int rate);     // mzx_rate and mzx_tickms, no clock
+// mzx_setrate, and now (ms) as mzx_starttime, from which mzx_time and the
+// silent mode count.
+void mzx_startclock(int rate, uint32_t now);
 // Called after every tick when set (offline tools); null in the show.
 extern void (*mzx_tickhook)();
 int32_t mzx_position();         // order position x 100 + row; -37 before the first tick
 
 // SDL 1.2 audio callback: runs player ticks and the mixer over one buffer.
 void mix_newhand(void *userdata, uint8_t *stream, int len);
-// SDL 1.2 timer callback of the silent mode.
+// Silent mode (nothing in other modes): runs the ticks still due at now, on
+// the clock mzx_startclock was given, so that mzx_rate x elapsed ms / 1000
+// ticks have run in all. A timer that fires late or on a coarse grain
+// neither slows the song nor lets it drift; the clock may wrap.
+void mzx_catchup(uint32_t now);
+// SDL 1.2 timer callback of the silent mode: mzx_catchup at SDL_GetTicks.
 uint32_t mzx_timerhand(uint32_t interval);
 // One player tick with its trigger update, and the position published.
 void mzx_tick();

@@ -25,9 +25,10 @@ int mzx_init() {
 }
 
 void mzx_start(int rate) {
-    mzx_starttime = SDL_GetTicks();
-    mzx_setrate(rate);
+    mzx_startclock(rate, SDL_GetTicks());
     if (mzx_mode == 0) {
+        // SDL 1.2 rounds the period up to its 10 ms grain (24 ms becomes
+        // 30), so each call runs the ticks the clock says are due.
         SDL_InitSubSystem(SDL_INIT_TIMER);
         SDL_SetTimer((Uint32)mzx_tickms, mzx_timerhand);
     } else {
@@ -37,6 +38,11 @@ void mzx_start(int rate) {
         SDL_PauseAudio(0);
         SDL_UnlockAudio();
     }
+}
+
+uint32_t mzx_timerhand(uint32_t interval) {
+    mzx_catchup(SDL_GetTicks());
+    return interval;
 }
 
 void mzx_stop() {

@@ -6,9 +6,17 @@ TITLE="GP32 stuff by Quorlane & Vrel"
 tmp=$(mktemp -d)
 xvfb_pid=""
 show_pid=""
+# stop PID: asks it to end, and forces it after five seconds; waits until
+# it has gone, so that the next script meets no server still shutting down.
+stop() {
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
 cleanup() {
-    [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$show_pid" ] && stop "$show_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -16,8 +24,12 @@ fail() { echo "FAIL: $*"; [ -f "$tmp/out" ] && sed 's/^/  show: /' "$tmp/out"; e
 
 start_xvfb() {
     # Xvfb picks a free display itself and writes its number to the file,
-    # so parallel runs never race for one.
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+    # so parallel runs never race for one. Without -noreset it resets
+    # whenever its last client leaves, and a connection made during that
+    # reset is refused: SDL opens the display, closes it and opens it again
+    # at once, so a show started with no other client connected failed
+    # about one start in six.
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$tmp/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     local n=""
     for _ in $(seq 100); do

@@ -57,13 +57,37 @@ TEST_F(Driver, BuffersAreCutIntoTicksWithTheRemainderCarried) {
 
 TEST_F(Driver, SilentModeCallbackDoesNothing) {
     start_driver(2, fix_module({}));
+    mzx_startclock(41, 0);
+    mzx_catchup(1000);
+    EXPECT_TRUE(tick_frames.empty()) << "the timer ran ticks beside the audio callback";
     mzx_mode = 0;
     std::vector<uint8_t> out(4096, 0x55);
     mix_newhand(nullptr, out.data(), 4096);
     EXPECT_TRUE(tick_frames.empty());
     EXPECT_EQ(out[0], 0x55);
-    EXPECT_EQ(mzx_timerhand(24), 24u);
-    EXPECT_EQ(tick_frames.size(), 1u);
+}
+
+TEST_F(Driver, SilentModeRunsTheTicksTheElapsedTimeCallsFor) {
+    // The timer fires every `step` ms up to `end` ms after the start; after
+    // each call exactly elapsed x 41 / 1000 ticks have run.
+    struct Case { const char *what; uint32_t start, step, end; };
+    const Case cases[] = {
+        {"every millisecond", 5000, 1, 3000},
+        {"the asked-for 24 ms", 5000, 24, 10008},
+        {"SDL's 30 ms grain", 5000, 30, 10020},
+        {"a timer 2.5 s late", 5000, 2500, 10000},
+        {"one call after the whole song", 5000, 179000, 179000},
+        {"the clock wrapping", 0xfffff000u, 30, 10020},
+    };
+    for (const Case &c : cases) {
+        start_driver(2, fix_module({}));
+        mzx_mode = 0;
+        mzx_startclock(41, c.start);
+        for (uint32_t t = c.step; t <= c.end; t += c.step) {
+            mzx_catchup(c.start + t);
+            ASSERT_EQ(tick_frames.size(), (size_t)t * 41 / 1000) << c.what << ", at " << t << " ms";
+        }
+    }
 }
 
 TEST_F(Driver, PositionBeforeAndAfterTicks) {
