@@ -67,18 +67,26 @@ void mzx_setrate(int rate) {
 // The silent mode's count: ticks run since silent_base. The base moves on a
 // whole second at a time, taking mzx_rate ticks with it, which keeps the
 // count exact and small however long the show runs.
+static int silent_running;
 static uint32_t silent_base;
 static uint32_t silent_ticks;
 
 void mzx_startclock(int rate, uint32_t now) {
     mzx_setrate(rate);
     mzx_starttime = now;
-    silent_base = now;
-    silent_ticks = 0;
+    silent_running = 0;
 }
 
 void mzx_catchup(uint32_t now) {
     if (mzx_mode != 0) return;
+    // The count starts at the first call, as the song starts with the first
+    // audio callback: a timer thread slow to come up must not make the song
+    // jump ahead of the picture, which starts with the song.
+    if (!silent_running) {
+        silent_running = 1;
+        silent_base = now;
+        silent_ticks = 0;
+    }
     uint32_t elapsed = now - silent_base;
     uint64_t due = (uint64_t)elapsed * (uint32_t)mzx_rate / 1000;
     for (; silent_ticks < due; silent_ticks++) mzx_tick();

@@ -37,10 +37,11 @@ int32_t mzx_position();         // order position x 100 + row; -37 before the fi
 
 // SDL 1.2 audio callback: runs player ticks and the mixer over one buffer.
 void mix_newhand(void *userdata, uint8_t *stream, int len);
-// Silent mode (nothing in other modes): runs the ticks still due at now, on
-// the clock mzx_startclock was given, so that mzx_rate x elapsed ms / 1000
-// ticks have run in all. A timer that fires late or on a coarse grain
-// neither slows the song nor lets it drift; the clock may wrap.
+// Silent mode (nothing in other modes): runs the ticks still due at now (ms,
+// on the clock mzx_startclock was given), so that mzx_rate x elapsed ms /
+// 1000 ticks have run in all since the first call after mzx_startclock. A
+// timer that fires late or on a coarse grain neither slows the song nor
+// lets it drift; the clock may wrap.
 void mzx_catchup(uint32_t now);
 // SDL 1.2 timer callback of the silent mode: mzx_catchup at SDL_GetTicks.
 uint32_t mzx_timerhand(uint32_t interval);

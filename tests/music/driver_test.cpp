@@ -58,6 +58,7 @@ TEST_F(Driver, BuffersAreCutIntoTicksWithTheRemainderCarried) {
 TEST_F(Driver, SilentModeCallbackDoesNothing) {
     start_driver(2, fix_module({}));
     mzx_startclock(41, 0);
+    mzx_catchup(0);
     mzx_catchup(1000);
     EXPECT_TRUE(tick_frames.empty()) << "the timer ran ticks beside the audio callback";
     mzx_mode = 0;
@@ -68,21 +69,26 @@ TEST_F(Driver, SilentModeCallbackDoesNothing) {
 }
 
 TEST_F(Driver, SilentModeRunsTheTicksTheElapsedTimeCallsFor) {
-    // The timer fires every `step` ms up to `end` ms after the start; after
-    // each call exactly elapsed x 41 / 1000 ticks have run.
-    struct Case { const char *what; uint32_t start, step, end; };
+    // The timer first fires `first` ms after mzx_start, at time `start`,
+    // then every `step` ms up to `end` ms after that; after each call
+    // exactly elapsed x 41 / 1000 ticks have run, counted from that first
+    // call, whenever it came.
+    struct Case { const char *what; uint32_t first, start, step, end; };
     const Case cases[] = {
-        {"every millisecond", 5000, 1, 3000},
-        {"the asked-for 24 ms", 5000, 24, 10008},
-        {"SDL's 30 ms grain", 5000, 30, 10020},
-        {"a timer 2.5 s late", 5000, 2500, 10000},
-        {"one call after the whole song", 5000, 179000, 179000},
-        {"the clock wrapping", 0xfffff000u, 30, 10020},
+        {"every millisecond", 0, 5000, 1, 3000},
+        {"the asked-for 24 ms", 24, 5000, 24, 10008},
+        {"SDL's 30 ms grain", 30, 5000, 30, 10020},
+        {"a timer 2.5 s late", 30, 5000, 2500, 10000},
+        {"one call after the whole song", 30, 5000, 179000, 179000},
+        {"a timer thread slow to start", 1500, 5000, 30, 3000},
+        {"the clock wrapping", 30, 0xfffff000u, 30, 10020},
     };
     for (const Case &c : cases) {
         start_driver(2, fix_module({}));
         mzx_mode = 0;
-        mzx_startclock(41, c.start);
+        mzx_startclock(41, c.start - c.first);
+        mzx_catchup(c.start);
+        ASSERT_TRUE(tick_frames.empty()) << c.what;
         for (uint32_t t = c.step; t <= c.end; t += c.step) {
             mzx_catchup(c.start + t);
             ASSERT_EQ(tick_frames.size(), (size_t)t * 41 / 1000) << c.what << ", at " << t << " ms";
