@@ -28,8 +28,8 @@ int mzx_init_silent();          // the no-sound device and the timer; always 1
 int mzx_get(uint8_t *image);    // loads a module and resets the player
 void mzx_start(int rate);
 void mzx_setrate(int rate);     // mzx_rate and mzx_tickms, no clock
-// mzx_setrate, and now (ms) as mzx_starttime, from which mzx_time and the
-// silent mode count.
+// mzx_setrate, and now (ms) as mzx_starttime, from which mzx_time counts;
+// the silent mode's count starts afresh at its next mzx_catchup.
 void mzx_startclock(int rate, uint32_t now);
 // Called after every tick when set (offline tools); null in the show.
 extern void (*mzx_tickhook)();
