@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
-install_missing
+install_missing ffmpeg  # the video script's test
 san=${ORVALIS_SANITIZE:-}
 dir=build${san:+-$san}
 build_tree "$dir" -DORVALIS_SANITIZE="$san"

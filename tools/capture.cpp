@@ -12,6 +12,7 @@
 #include "tools/png.h"
 #include "tools/render.h"
 #include "tools/wav.h"
+#include "tools/y4m.h"
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -94,11 +95,30 @@ bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
     return true;
 }
 
+void capture_audio_until(int64_t frames, void (*wav_sink)(const uint8_t *data, int bytes)) {
+    uint8_t audio[render_buffer_frames * 2];
+    for (; (int64_t)buffers_done * render_buffer_frames < frames; buffers_done++) {
+        render_buffer(audio);
+        if (wav_sink) wav_sink(audio, (int)sizeof audio);
+    }
+}
+
 uint64_t capture_hash() {
     uint64_t h = 1469598103934665603ull;
     const uint8_t *p = (const uint8_t *)capture_screen;
     for (size_t i = 0; i < sizeof capture_screen; i++) h = (h ^ p[i]) * 1099511628211ull;
     return h;
+}
+
+// The grey a 5-6-5 screen pixel shows: its 6-bit green, the finest of the
+// three channels, widened to 8 bits.
+static uint8_t screen_grey(uint16_t v) {
+    uint32_t g = (v >> 5) & 63;
+    return (uint8_t)(g << 2 | g >> 4);
+}
+
+static void screen_to_grey(const uint16_t *screen, uint8_t *grey) {
+    for (int i = 0; i < 320 * 240; i++) grey[i] = screen_grey(screen[i]);
 }
 
 // Output: the screen as RGB, 5-6-5 widened to 8 bits a channel.
@@ -136,7 +156,7 @@ static void draw_number(uint8_t *rgb, int32_t width, int32_t x, int32_t y, int32
 
 static const char capture_usage[] =
     "usage: orvalis-capture [--out DIR] [--from POS] [--to POS] [--every N]\n"
-    "                       [--sheet FILE.png] [--wav FILE.wav]\n"
+    "                       [--sheet FILE.png] [--wav FILE.wav] [--y4m FILE|-] [--clip]\n"
     "\n"
     "Renders the show offline, deterministically and faster than real time, through\n"
     "the show's own timeline, effect pipeline and blit. Only the clock, the audio\n"
@@ -153,12 +173,39 @@ static const char capture_usage[] =
     "  --out DIR        write each selected frame as DIR/frame_TICK_POS.png (320x240)\n"
     "  --from POS       first music position written (default 0)\n"
     "  --to POS         last music position written; the run stops after it\n"
-    "  --every N        write every Nth selected frame (default 1)\n"
+    "  --every N        write every Nth selected frame to --out (default 1)\n"
     "  --sheet FILE     a contact sheet: one frame per scene row, labelled with its position\n"
-    "  --wav FILE       the audio of the same run (16-bit mono, 44100 Hz)\n";
+    "  --wav FILE       the audio of the same run (16-bit mono, 44100 Hz), from the start\n"
+    "                   time up to the last frame drawn\n"
+    "  --y4m FILE|-     every selected frame as a YUV4MPEG2 stream (grey, 320x240 with the\n"
+    "                   letterbox, 25 frames per second); - is standard output\n"
+    "  --clip           make --y4m and --wav a clip whose picture and sound start and end\n"
+    "                   together: the stream opens with a leading frame, the screen as it\n"
+    "                   stood 40 ms before the first selected frame (black at the show's\n"
+    "                   start), and the WAV runs from that moment to 40 ms after the last\n"
+    "                   frame, 1764 samples per frame\n";
+
+// Audio samples of one demo tick (20 ms at 44100 Hz).
+constexpr int64_t samples_per_tick = 882;
 
 static wav_writer capture_wav;
 static void wav_sink(const uint8_t *data, int bytes) { wav_write(&capture_wav, data, (size_t)bytes); }
+
+// With --clip the audio is held back until it is known to lie under the
+// clip's frames: clip_audio holds the samples from clip_audio_from on.
+static std::vector<uint8_t> clip_audio;
+static int64_t clip_audio_from;
+static void clip_sink(const uint8_t *data, int bytes) { clip_audio.insert(clip_audio.end(), data, data + bytes); }
+
+// Writes (or, before the clip, drops) the held samples before sample until.
+static void clip_release(int64_t until, bool write) {
+    int64_t n = until - clip_audio_from;
+    if (n <= 0) return;
+    if (n > (int64_t)clip_audio.size() / 2) n = (int64_t)clip_audio.size() / 2;
+    if (write) wav_write(&capture_wav, clip_audio.data(), (size_t)n * 2);
+    clip_audio.erase(clip_audio.begin(), clip_audio.begin() + n * 2);
+    clip_audio_from += n;
+}
 
 static bool parse_int(const char *s, int32_t lo, int32_t hi, int32_t *out) {
     char *end;
@@ -170,8 +217,9 @@ static bool parse_int(const char *s, int32_t lo, int32_t hi, int32_t *out) {
 }
 
 int capture_main(int argc, char **argv) {
-    std::string out_dir, sheet_path, wav_path;
+    std::string out_dir, sheet_path, wav_path, y4m_path;
     int32_t from = 0, to = INT32_MAX, every = 1;
+    bool clip = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
@@ -184,6 +232,10 @@ int capture_main(int argc, char **argv) {
             sheet_path = argv[++i];
         } else if (a == "--wav" && has_value) {
             wav_path = argv[++i];
+        } else if (a == "--y4m" && has_value) {
+            y4m_path = argv[++i];
+        } else if (a == "--clip") {
+            clip = true;
         } else if ((a == "--from" || a == "--to" || a == "--every") && has_value) {
             int32_t *dst = a == "--from" ? &from : a == "--to" ? &to : &every;
             if (!parse_int(argv[++i], a == "--every" ? 1 : 0, a == "--every" ? 100000 : 100000, dst)) {
@@ -201,8 +253,17 @@ int capture_main(int argc, char **argv) {
         std::fprintf(stderr, "orvalis-capture: --from %d is after --to %d\n", from, to);
         return 2;
     }
-    if (out_dir.empty() && sheet_path.empty() && wav_path.empty()) {
-        std::fprintf(stderr, "orvalis-capture: nothing to write: give --out, --sheet or --wav\n%s", capture_usage);
+    if (out_dir.empty() && sheet_path.empty() && wav_path.empty() && y4m_path.empty()) {
+        std::fprintf(stderr, "orvalis-capture: nothing to write: give --out, --sheet, --wav or --y4m\n%s",
+                     capture_usage);
+        return 2;
+    }
+    if (clip && wav_path.empty() && y4m_path.empty()) {
+        std::fprintf(stderr, "orvalis-capture: --clip shapes --y4m and --wav: give one of them\n");
+        return 2;
+    }
+    if (!y4m_path.empty() && y4m_path == wav_path) {
+        std::fprintf(stderr, "orvalis-capture: --y4m and --wav both name %s\n", y4m_path.c_str());
         return 2;
     }
     if (!out_dir.empty()) {
@@ -226,6 +287,12 @@ int capture_main(int argc, char **argv) {
         std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
         return 1;
     }
+    y4m_writer y4m{};
+    if (!y4m_path.empty() && !y4m_open(&y4m, y4m_path, &err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+        if (!wav_path.empty()) wav_abandon(&capture_wav);
+        return 1;
+    }
 
     // Contact sheet: 8 columns of half-size frames with a label strip.
     const int32_t cell_w = 160, cell_h = 100 + 14, cols = 8;
@@ -233,15 +300,47 @@ int capture_main(int argc, char **argv) {
     std::vector<uint8_t> sheet(sheet_path.empty() ? 0 : (size_t)cell_w * cols * cell_h * rows * 3, 0);
     int32_t last_scene = -1, frames_in_scene = 0;
 
-    std::vector<uint8_t> rgb(320 * 240 * 3);
+    std::vector<uint8_t> rgb(320 * 240 * 3), grey(y4m_frame_bytes);
+    std::vector<uint16_t> screen_before(clip ? 320 * 240 : 0, 0);  // the cleared screen
+    void (*sink)(const uint8_t *, int) = wav_path.empty() ? nullptr : clip ? clip_sink : wav_sink;
+    clip_audio.clear();
+    clip_audio_from = 0;
     bool progress = isatty(2);
     int64_t selected = 0, written = 0;
+    int32_t first_tick = -1, last_tick = -1;
     bool ok = true;
     capture_begin();
-    while (ok && capture_next_frame(wav_path.empty() ? nullptr : wav_sink)) {
+    for (;;) {
+        if (first_tick < 0 && !screen_before.empty())
+            std::memcpy(screen_before.data(), capture_screen, sizeof capture_screen);
+        if (!ok || !capture_next_frame(sink)) break;
         int32_t pos = capture_position;
         if (pos > to) break;
-        bool in_range = pos >= from;
+        // Once begun, the selection runs on unbroken, as a stream must.
+        bool in_range = first_tick >= 0 || pos >= from;
+        if (in_range) {
+            if (first_tick < 0) {
+                first_tick = capture_tick;
+                if (clip && !y4m_path.empty()) {
+                    screen_to_grey(screen_before.data(), grey.data());
+                    y4m_write_frame(&y4m, grey.data());
+                }
+            }
+            last_tick = capture_tick;
+        }
+        // Samples before this frame's tick lie under the clip's earlier
+        // frames once it has begun, and before its leading frame until then.
+        if (clip && sink) clip_release(samples_per_tick * capture_tick, in_range);
+        if (in_range && !y4m_path.empty()) {
+            screen_to_grey(capture_screen, grey.data());
+            y4m_write_frame(&y4m, grey.data());
+            written++;
+            if (y4m.out.error) {
+                std::fprintf(stderr, "%sorvalis-capture: cannot write %s: %s\n", progress ? "\n" : "",
+                             y4m_path.c_str(), std::strerror(y4m.out.error));
+                ok = false;
+            }
+        }
         if (in_range && !out_dir.empty() && selected++ % every == 0) {
             screen_rgb(rgb.data());
             char name[64];
@@ -261,10 +360,8 @@ int capture_main(int argc, char **argv) {
                 int32_t sw = cell_w * cols;
                 for (int32_t y = 0; y < 100; y++)
                     for (int32_t x = 0; x < 160; x++) {
-                        uint16_t v = capture_screen[(20 + 2 * y) * 320 + 2 * x];
-                        uint32_t g = (v >> 5) & 63;
                         uint8_t *p = &sheet[3 * ((size_t)(cy + y) * sw + cx + x)];
-                        p[0] = p[1] = p[2] = (uint8_t)(g << 2 | g >> 4);
+                        p[0] = p[1] = p[2] = screen_grey(capture_screen[(20 + 2 * y) * 320 + 2 * x]);
                     }
                 for (int32_t y = 100; y < cell_h; y++)
                     std::memset(&sheet[3 * ((size_t)(cy + y) * sw + cx)], 0, (size_t)cell_w * 3);
@@ -281,9 +378,33 @@ int capture_main(int argc, char **argv) {
         }
     }
     if (progress) std::fputc('\n', stderr);
+    // An empty stream is no video, and an empty clip has no place in time.
+    bool empty = ok && first_tick < 0 && (clip || !y4m_path.empty());
+    if (empty) {
+        if (to == INT32_MAX)
+            std::fprintf(stderr, "orvalis-capture: no frame of the show lies at or after --from %d\n", from);
+        else
+            std::fprintf(stderr, "orvalis-capture: no frame of the show lies between --from %d and --to %d\n", from,
+                         to);
+        ok = false;
+    }
+    if (ok && clip && sink) {
+        // The last frame stays on the screen for its 40 ms.
+        int64_t end = samples_per_tick * (last_tick + 2);
+        capture_audio_until(end, sink);
+        clip_release(end, true);
+    }
     if (!sheet_path.empty() && ok && !png_write_rgb(sheet_path, sheet.data(), cell_w * cols, cell_h * rows, &err)) {
         std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
         ok = false;
+    }
+    if (!y4m_path.empty()) {
+        if (!ok) {
+            y4m_abandon(&y4m);
+        } else if (!y4m_close(&y4m, &err)) {
+            std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+            ok = false;
+        }
     }
     if (!wav_path.empty()) {
         if (!ok) {
@@ -293,5 +414,6 @@ int capture_main(int argc, char **argv) {
             ok = false;
         }
     }
-    return ok ? 0 : 1;
+    clip_audio.clear();
+    return ok ? 0 : empty ? 2 : 1;
 }

@@ -18,6 +18,10 @@ void capture_begin();
 // audio buffer as it is rendered.
 bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes));
 
+// Runs the audio on, after the last frame, until at least frames output
+// frames have been produced.
+void capture_audio_until(int64_t frames, void (*wav_sink)(const uint8_t *data, int bytes));
+
 extern int32_t capture_tick;      // demo tick of the frame just drawn
 extern int32_t capture_position;  // music position the frame was drawn at
 extern int32_t capture_scene;     // scene row of that frame

@@ -143,3 +143,139 @@ TEST(Capture, FullDiskLeavesOnlyWholeFiles) {
     std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "old");
 }
+
+namespace {
+std::vector<uint8_t> read_file(const std::string &path) {
+    std::vector<uint8_t> data;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        uint8_t chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data.insert(data.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return data;
+}
+
+constexpr size_t y4m_frame_size = 6 + 320 * 240;
+const std::string y4m_header = "YUV4MPEG2 W320 H240 F25:1 Ip A1:1 Cmono XCOLORRANGE=FULL\n";
+
+// The frames of a stream, each checked to start with its FRAME line.
+std::vector<std::vector<uint8_t>> y4m_frames(const std::vector<uint8_t> &y4m) {
+    std::vector<std::vector<uint8_t>> frames;
+    if (y4m.size() < y4m_header.size() || std::string(y4m.begin(), y4m.begin() + y4m_header.size()) != y4m_header)
+        return frames;
+    size_t at = y4m_header.size();
+    for (; at + y4m_frame_size <= y4m.size(); at += y4m_frame_size) {
+        if (std::string(y4m.begin() + at, y4m.begin() + at + 6) != "FRAME\n") break;
+        frames.emplace_back(y4m.begin() + at + 6, y4m.begin() + at + y4m_frame_size);
+    }
+    EXPECT_EQ(at, y4m.size()) << "stray bytes after frame " << frames.size();
+    return frames;
+}
+
+// The grey the 5-6-5 screen shows, for the frames of the same positions
+// drawn here directly, with the tick of the first and the screen before it.
+std::vector<uint8_t> screen_grey() {
+    std::vector<uint8_t> grey(320 * 240);
+    for (int i = 0; i < 320 * 240; i++) {
+        uint32_t g = (capture_screen[i] >> 5) & 63;
+        grey[i] = (uint8_t)(g << 2 | g >> 4);
+    }
+    return grey;
+}
+
+std::vector<std::vector<uint8_t>> screens_between(int32_t from, int32_t to, int32_t *first_tick,
+                                                  std::vector<uint8_t> *before = nullptr) {
+    std::vector<std::vector<uint8_t>> screens;
+    capture_begin();
+    if (before) *before = screen_grey();
+    while (capture_next_frame(nullptr) && capture_position <= to) {
+        if (capture_position < from) {
+            if (before) *before = screen_grey();
+            continue;
+        }
+        if (screens.empty()) *first_tick = capture_tick;
+        screens.push_back(screen_grey());
+    }
+    return screens;
+}
+}
+
+TEST(Capture, Y4mStreamHoldsTheSelectedFrames) {
+    std::string y4m = (std::filesystem::path(::testing::TempDir()) / "capture.y4m").string();
+    ASSERT_EQ(run({"--y4m", y4m, "--from", "100", "--to", "102", "--every", "5"}), 0);
+    std::vector<uint8_t> data = read_file(y4m);
+    std::vector<std::vector<uint8_t>> frames = y4m_frames(data);
+    int32_t first_tick = 0;
+    std::vector<std::vector<uint8_t>> want = screens_between(100, 102, &first_tick);
+    // Three rows of about 146 ms: 10 to 12 frames, every one of them (--every
+    // thins out PNGs only), letterbox rows black.
+    ASSERT_GE(want.size(), 10u);
+    ASSERT_LE(want.size(), 12u);
+    ASSERT_EQ(frames.size(), want.size());
+    for (size_t k = 0; k < frames.size(); k++) {
+        EXPECT_EQ(frames[k], want[k]) << "frame " << k;
+        for (int i : {0, 320 * 20 - 1, 320 * 220, 320 * 240 - 1}) EXPECT_EQ(frames[k][i], 0) << k;
+    }
+    EXPECT_FALSE(std::filesystem::exists(y4m + ".part"));
+    std::filesystem::remove(y4m);
+}
+
+TEST(Capture, ClipOpensWithTheScreenBeforeAndItsSoundMatchesThePicture) {
+    namespace fs = std::filesystem;
+    std::string dir = ::testing::TempDir();
+    std::string y4m = dir + "/clip.y4m", wav = dir + "/clip.wav", full_wav = dir + "/full.wav";
+    struct Case { int32_t from, to; };
+    // From the show's very start (a black leading frame) and from the middle.
+    for (Case c : {Case{0, 0}, Case{100, 102}}) {
+        SCOPED_TRACE(c.from);
+        ASSERT_EQ(run({"--clip", "--y4m", y4m, "--wav", wav, "--from", std::to_string(c.from), "--to",
+                       std::to_string(c.to)}),
+                  0);
+        ASSERT_EQ(run({"--wav", full_wav, "--to", std::to_string(c.to)}), 0);
+        int32_t first_tick = 0;
+        std::vector<uint8_t> before;
+        std::vector<std::vector<uint8_t>> want = screens_between(c.from, c.to, &first_tick, &before);
+        std::vector<std::vector<uint8_t>> frames = y4m_frames(read_file(y4m));
+        ASSERT_FALSE(want.empty());
+        ASSERT_EQ(frames.size(), want.size() + 1);
+        EXPECT_EQ(frames[0], before) << "leading frame is not the screen before the first";
+        if (c.from == 0) {
+            EXPECT_EQ(before, std::vector<uint8_t>(320 * 240, 0)) << "the show starts black";
+        }
+        for (size_t k = 0; k < want.size(); k++) EXPECT_EQ(frames[k + 1], want[k]) << "frame " << k;
+
+        // 40 ms of sound per frame, cut from the same run's audio at the
+        // leading frame's tick.
+        std::vector<uint8_t> clip = read_file(wav), full = read_file(full_wav);
+        size_t bytes = frames.size() * 1764 * 2, from = (size_t)(first_tick - 2) * 882 * 2;
+        ASSERT_EQ(clip.size(), 44 + bytes);
+        ASSERT_GE(full.size(), 44 + from + bytes);
+        EXPECT_TRUE(std::equal(clip.begin() + 44, clip.end(), full.begin() + 44 + (ptrdiff_t)from));
+    }
+    fs::remove(y4m);
+    fs::remove(wav);
+    fs::remove(full_wav);
+}
+
+TEST(Capture, Y4mAndClipErrorsLeaveNoFiles) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::path(::testing::TempDir()) / "capture_bad").string();
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    struct Case { std::vector<std::string> args; int status; const char *words; };
+    const Case cases[] = {
+        {{"--clip", "--to", "5"}, 2, "--clip"},
+        {{"--y4m", dir + "/a", "--wav", dir + "/a"}, 2, "both name"},
+        {{"--clip", "--y4m", dir + "/a.y4m", "--wav", dir + "/a.wav", "--from", "1900", "--to", "1950"}, 2,
+         "no frame of the show lies between --from 1900"},
+        {{"--y4m", dir + "/missing/a.y4m", "--to", "5"}, 1, "cannot write"},
+        {{"--y4m"}, 2, "missing value"},
+    };
+    for (const Case &c : cases) {
+        std::string err;
+        EXPECT_EQ(run(c.args, &err), c.status) << c.args[0] << " " << c.args.back();
+        EXPECT_NE(err.find(c.words), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_empty(dir)) << "left files after " << c.args.back();
+    }
+    fs::remove_all(dir);
+}
