@@ -32,3 +32,19 @@ static void BM_WorstCaseFrame(benchmark::State &state) {
         1.0 / 2500.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorstCaseFrame)->Unit(benchmark::kMicrosecond);
+
+// The blit alone: 1x as on the device, and enlarged for a desktop window
+// (--scale N), where 3x writes nine times the pixels.
+static void BM_blit_frame_scaled(benchmark::State &state) {
+    int32_t scale = (int32_t)state.range(0);
+    init_palette_rgb565(1, 0);
+    for (int i = 0; i < frame_bytes; i++) buf[i] = (uint8_t)(i * 7 + i / 320);
+    std::vector<uint8_t> screen((size_t)640 * scale * 240 * scale);
+    for (auto _ : state) {
+        if (scale == 1) blit_frame(buf, screen.data(), 640);
+        else blit_frame_scaled(buf, screen.data(), 640 * scale, scale);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 64000 * scale * scale);
+}
+BENCHMARK(BM_blit_frame_scaled)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);

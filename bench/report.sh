@@ -236,6 +236,9 @@ L.append(f'| ours against libxmp, same run | **{ours_x / xmp_x:.2f} x** | 2.5 x:
 L.append(f'| `modrender` on the song, WAV writing and process start included | {f(mr_x, 0)} x real time | |')
 L.append(f'| worst-case frame, pipeline and blit | {f(frame_ns / 1000, 0)} us = {frame_ns / 40e6 * 100:.1f} % of the 40 ms frame | |')
 L.append(f'| worst-case frame per pixel | {f(frame_ns / 64000, 2)} ns, {f(frame_ipp, 1)} instructions | |')
+blit3_ns = benches['BM_blit_frame_scaled/3'][0]
+L.append(f'| the blit enlarged 3x for a desktop window (`--scale 3`, 960 x 600 pixels; `BM_blit_frame_scaled/3`) '
+         f'| {f(blit3_ns / 1e3, 0)} us, 1x: {f(benches["BM_blit_frame_scaled/1"][0] / 1e3, 0)} us | 1 ms: {goal(blit3_ns < 1e6)} |')
 L.append(f'| mixer, mono pass, 4 voices | {f(mix4[0], 2)} instructions per voice-sample | |')
 L.append(f'| start-up: every effect table | {f(tables_ns / 1e6, 2)} ms | |')
 L.append(f'| start-up: loading the song (`mzx_get`) | {f(get_ns / 1e3, 0)} us | |')

@@ -1,5 +1,6 @@
 #include "demo/blit.h"
 #include "demo/frame.h"
+#include <cstring>
 
 uint16_t palette_table[256];
 
@@ -13,6 +14,21 @@ void blit_frame(const uint8_t *frame, uint8_t *pixels, int32_t pitch) {
         uint16_t *row = (uint16_t *)(pixels + (r + letterbox_top) * pitch);
         const uint8_t *src = frame + r * frame_width;
         for (int32_t x = 0; x < frame_width; x++) row[x] = palette_table[src[x]];
+    }
+}
+
+void blit_frame_scaled(const uint8_t *frame, uint8_t *pixels, int32_t pitch, int32_t scale) {
+    const size_t row_bytes = (size_t)frame_width * (size_t)scale * 2;
+    for (int32_t r = 0; r < frame_height; r++) {
+        uint8_t *first = pixels + (r + letterbox_top) * scale * pitch;
+        uint16_t *out = (uint16_t *)first;
+        const uint8_t *src = frame + r * frame_width;
+        for (int32_t x = 0; x < frame_width; x++) {
+            uint16_t c = palette_table[src[x]];
+            for (int32_t k = 0; k < scale; k++) *out++ = c;
+        }
+        // The other rows of the block are copies of the first.
+        for (int32_t k = 1; k < scale; k++) std::memcpy(first + k * pitch, first, row_bytes);
     }
 }
 

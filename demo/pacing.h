@@ -7,6 +7,17 @@
 // program's name ends in a lower-case w" holds.
 int screen_fullscreen(int argc, const char *const *argv);
 
+// What the command line asks of the screen: "--scale N" (anywhere, the last
+// one counting) enlarges the window N times, 1..screen_scale_max, default 1;
+// the full-screen rule above applies to the arguments other than these.
+struct screen_mode {
+    int fullscreen;
+    int32_t scale;
+};
+
+// 0 for a bad or missing N, with *bad the culprit (nullptr when missing).
+int screen_mode_args(int argc, const char *const *argv, screen_mode *mode, const char **bad);
+
 // Whole 20 ms steps from start to now (SDL millisecond counts).
 int32_t demo_tick(uint32_t now, uint32_t start);
 

@@ -2,6 +2,13 @@
 #include "demo/blit.h"
 #include <cstring>
 
+static int32_t screen_scale = 1;
+
+SDL_Surface *open_screen(int32_t scale, int fullscreen) {
+    screen_scale = scale;
+    return SDL_SetVideoMode(screen_width * scale, screen_height * scale, 16, fullscreen ? SDL_FULLSCREEN : 0);
+}
+
 void init_palette(SDL_Surface *screen, int32_t step, int32_t offset) {
     for (int32_t g = 0; g < 256; g++) {
         Uint8 c = (Uint8)palette_level(g, step, offset);
@@ -17,7 +24,8 @@ void clear_screen(SDL_Surface *screen) {
 
 void blit_surface(SDL_Surface *screen, const uint8_t *frame) {
     SDL_LockSurface(screen);
-    blit_frame(frame, (uint8_t *)screen->pixels, screen->pitch);
+    if (screen_scale == 1) blit_frame(frame, (uint8_t *)screen->pixels, screen->pitch);
+    else blit_frame_scaled(frame, (uint8_t *)screen->pixels, screen->pitch, screen_scale);
     SDL_UnlockSurface(screen);
 }
 

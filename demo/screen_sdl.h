@@ -1,9 +1,12 @@
-// The SDL side of the screen: palette from the surface's pixel format,
-// clearing, and showing the buffer curbuf names.
+// The SDL side of the screen: opening it at its enlargement, palette from
+// the surface's pixel format, clearing, and showing the buffer curbuf names.
 #pragma once
 #include <SDL.h>
 #include <cstdint>
 
+// 320 x scale by 240 x scale at 16 bits, full screen or in a window; from
+// then on every frame is shown enlarged scale times. nullptr on failure.
+SDL_Surface *open_screen(int32_t scale, int fullscreen);
 void init_palette(SDL_Surface *screen, int32_t step, int32_t offset);
 void clear_screen(SDL_Surface *screen);
 void blit_surface(SDL_Surface *screen, const uint8_t *frame);  // no flip

@@ -48,7 +48,13 @@ int show_main(int argc, char **argv) {
     // Start-up lines should show as they happen, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::puts("Orvalis...");
-    int fullscreen = screen_fullscreen(argc, argv);
+    screen_mode mode;
+    const char *bad;
+    if (!screen_mode_args(argc, argv, &mode, &bad)) {
+        std::fprintf(stderr, "orvalis: --scale needs a whole number from 1 to %d%s%s\n", screen_scale_max,
+                     bad ? ", not " : "", bad ? bad : "");
+        return 2;
+    }
     build_effect_tables();
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
@@ -70,10 +76,10 @@ int show_main(int argc, char **argv) {
     mzx_get(formula3);
 
     std::puts("Initializing graphic...");
-    SDL_Surface *screen = SDL_SetVideoMode(screen_width, screen_height, 16,
-                                           fullscreen ? SDL_FULLSCREEN : 0);
+    SDL_Surface *screen = open_screen(mode.scale, mode.fullscreen);
     if (!screen) {
-        std::fprintf(stderr, "orvalis: cannot open the 320x240 screen: %s\n", SDL_GetError());
+        std::fprintf(stderr, "orvalis: cannot open the %dx%d screen: %s\n", screen_width * mode.scale,
+                     screen_height * mode.scale, SDL_GetError());
         SDL_Quit();
         return 1;
     }

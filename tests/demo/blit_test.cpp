@@ -35,3 +35,35 @@ TEST(Blit, LetterboxedWithPitchHonoured) {
         }
     }
 }
+
+TEST(Blit, ScaledMakesUniformBlocksAndLeavesTheLetterbox) {
+    for (int g = 0; g < 256; g++) palette_table[g] = (uint16_t)(0x1000 + g);
+    std::vector<uint8_t> frame(frame_bytes);
+    for (int i = 0; i < frame_bytes; i++) frame[i] = (uint8_t)(i * 7 + i / 320);
+    struct Case { int32_t scale, pitch; };
+    // Tight rows and rows with padding; 1x is the plain blit's picture.
+    const Case cases[] = {{1, 640}, {1, 704}, {2, 1280}, {2, 1344}, {3, 1920}, {3, 2000}};
+    for (Case c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " pitch " << c.pitch);
+        int32_t w = 320 * c.scale, h = 240 * c.scale, top = 20 * c.scale, bottom = 220 * c.scale;
+        std::vector<uint8_t> pixels((size_t)c.pitch * h, 0xAB);
+        blit_frame_scaled(frame.data(), pixels.data(), c.pitch, c.scale);
+        for (int y = 0; y < h; y++) {
+            const uint8_t *row = pixels.data() + (size_t)y * c.pitch;
+            for (int x = 0; x < w; x++) {
+                uint16_t px;
+                memcpy(&px, row + 2 * x, 2);
+                if (y >= top && y < bottom)
+                    ASSERT_EQ(px, 0x1000 + frame[(y / c.scale - 20) * 320 + x / c.scale]) << x << "," << y;
+                else
+                    ASSERT_EQ(px, 0xABAB) << "letterbox row " << y << " written";
+            }
+            for (int b = 2 * w; b < c.pitch; b++) ASSERT_EQ(row[b], 0xAB) << "padding written, row " << y;
+        }
+        if (c.scale == 1) {
+            std::vector<uint8_t> plain((size_t)c.pitch * h, 0xAB);
+            blit_frame(frame.data(), plain.data(), c.pitch);
+            EXPECT_EQ(pixels, plain);
+        }
+    }
+}

@@ -25,6 +25,44 @@ TEST(ScreenMode, ExactlyOneOfDashWAndNameEndingInW) {
     EXPECT_EQ(screen_fullscreen(0, nullptr), 0);
 }
 
+TEST(ScreenMode, ScaleIsTakenOutBeforeTheFullScreenRule) {
+    struct Case { std::vector<const char *> argv; int full; int32_t scale; };
+    const Case cases[] = {
+        {{"orvalis"}, 0, 1},
+        {{"orvalis", "--scale", "2"}, 0, 2},
+        {{"orvalis", "--scale", "1"}, 0, 1},
+        {{"orvalis", "--scale", "6"}, 0, 6},
+        {{"orvalis", "-w", "--scale", "3"}, 1, 3},
+        {{"orvalis", "--scale", "3", "-w"}, 1, 3},
+        {{"orvalisw", "--scale", "2"}, 1, 2},
+        {{"orvalisw", "--scale", "2", "-w"}, 0, 2},
+        {{"orvalis", "-w", "x", "--scale", "2"}, 0, 2},
+        {{"orvalis", "--scale", "2", "--scale", "4"}, 0, 4},
+        {{"orvalis", "-w", "--scale", "2", "-w"}, 0, 2},
+    };
+    for (const Case &c : cases) {
+        screen_mode mode{-1, -1};
+        const char *bad = "unset";
+        ASSERT_EQ(screen_mode_args((int)c.argv.size(), c.argv.data(), &mode, &bad), 1) << c.argv.size();
+        EXPECT_EQ(mode.fullscreen, c.full) << c.argv[0] << " with " << c.argv.size() - 1 << " arguments";
+        EXPECT_EQ(mode.scale, c.scale) << c.argv.size();
+    }
+
+    // A bad N is named; a missing one is nullptr.
+    for (const char *n : {"0", "7", "x", "", "2x", "-1", "+2", " 2", "2.5", "100"}) {
+        std::vector<const char *> argv = {"orvalis", "--scale", n};
+        screen_mode mode;
+        const char *bad = nullptr;
+        EXPECT_EQ(screen_mode_args(3, argv.data(), &mode, &bad), 0) << n;
+        EXPECT_EQ(bad, n);
+    }
+    std::vector<const char *> argv = {"orvalis", "-w", "--scale"};
+    screen_mode mode;
+    const char *bad = "unset";
+    EXPECT_EQ(screen_mode_args(3, argv.data(), &mode, &bad), 0);
+    EXPECT_EQ(bad, nullptr);
+}
+
 TEST(Pacing, TickIsWholeTwentyMillisecondSteps) {
     struct Case { uint32_t now, start; int32_t tick; };
     const Case cases[] = {
