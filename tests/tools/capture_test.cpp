@@ -279,3 +279,14 @@ TEST(Capture, Y4mAndClipErrorsLeaveNoFiles) {
     }
     fs::remove_all(dir);
 }
+
+// A stream that fills the disk stops the run at once and leaves nothing.
+TEST(Capture, Y4mOnAFullDiskLeavesNothing) {
+    scratch_disk disk("capture_y4m_full", 96);
+    if (disk.dir.empty()) GTEST_SKIP() << "cannot mount a small file system here";
+    std::string err;
+    EXPECT_EQ(run({"--clip", "--y4m", disk.dir + "/clip.y4m", "--wav", disk.dir + "/clip.wav", "--to", "200"}, &err),
+              1);
+    EXPECT_NE(err.find("clip.y4m: No space left on device"), std::string::npos) << err;
+    EXPECT_TRUE(scratch_names(disk.dir).empty()) << scratch_names(disk.dir)[0];
+}
