@@ -128,12 +128,12 @@ static void sampleoffset(int, const uint8_t *cell) { sd_setoffset((uint32_t)cell
 // A: volume slide.
 static void volumeslide(int i, const uint8_t *cell) { pt_volumeslide(i, cell[3]); }
 
-// B: position jump; the next row begins order position p. A break row set
-// by a D to its left is dropped, as ProTracker does.
+// B: position jump; the next row begins order position p, at the break
+// row of a D in the same row. ProTracker drops a break row set to its left.
 static void positionjump(int, const uint8_t *cell) {
     pt_rowcount = 63;
     pt_songpos = cell[3] - 1;
-    pt_firstline = 0;
+    if (pt_protracker) pt_firstline = 0;
     pt_jumped = 1;
 }
 
@@ -219,10 +219,12 @@ static void notedelay(int i, const uint8_t *cell) {
     }
 }
 
-// EE: pattern delay. Trackers keep one delay per row, so the rightmost EE
-// of a row wins, an EE0 included.
+// EE: pattern delay, counted per channel: the row waits for the longest.
+// ProTracker keeps one delay per row, so there the rightmost EE wins, an
+// EE0 included.
 static void patterndelay(int i, const uint8_t *cell) {
-    for (int j = 0; j < 32; j++) pt_pattdelay[j] = 0;
+    if (pt_protracker)
+        for (int j = 0; j < 32; j++) pt_pattdelay[j] = 0;
     pt_pattdelay[i] = lo(cell);
 }
 

@@ -13,6 +13,7 @@ uint8_t *pt_lineptr;
 const int16_t *pt_vibratotable = pt_sinetable;
 const int16_t *pt_tremolotable = pt_sinetable;
 int32_t pt_jumped, pt_rowheld;
+int32_t pt_protracker;
 
 int32_t pt_cursample[32], pt_curvol[32], pt_curnote[32];
 int32_t pt_curperiod[32], pt_curtarget[32], pt_curfine[32];
@@ -113,9 +114,9 @@ void pt_play() {
                 return;
             }
             pt_nextrow();
-            // As in ProTracker, the rounds of a delayed row use up the row
-            // that a break or jump on it aimed at: the one after it plays.
-            if (pt_jumped && pt_rowheld) pt_nextrow();
+            // In ProTracker the rounds of a delayed row use up the row that
+            // a break or jump on it aimed at: the one after it plays.
+            if (pt_protracker && pt_jumped && pt_rowheld) pt_nextrow();
             pt_jumped = pt_rowheld = 0;
         }
     }

@@ -23,6 +23,7 @@ int mix_rate = 44100;
 int mix_mainvolume = 63;
 int mix_activechannels = 4;
 int mix_interpolate = 0;
+void (*mix_monohook)(int32_t *acc, int count);
 
 mix_sample mix_samples[mix_maxsamples];
 mix_voice mix_voices[mix_maxvoices];
@@ -407,6 +408,7 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
       filled = true;
     }
     if (!filled) std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
+    if (mix_monohook) mix_monohook(mix_accum, n);
     if (sixteen)
       mix_out16((int16_t *)buf + done, mix_accum, n);
     else

@@ -85,6 +85,11 @@ void sd_mix_setoffset(uint32_t offset);
 void sd_mix_setmainvolume(int volume);
 void sd_mix_setactivechannels(int count);
 
+// Offline tools only, null in the show: called with each piece of a mono
+// pass's accumulated values just before their conversion to output samples,
+// to measure them or to scale them in place.
+extern void (*mix_monohook)(int32_t *acc, int count);
+
 // Passes: take the pending voices, mix the active ones, convert. count is in
 // output samples (mono) or frames (stereo); sixteen selects signed 16-bit
 // output, otherwise unsigned 8-bit.

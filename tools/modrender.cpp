@@ -2,26 +2,38 @@
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/player.h"
+#include "sound/mixer.h"
+#include "sound/slots.h"
 #include "tools/modfile.h"
 #include "tools/outfile.h"
 #include "tools/render.h"
 #include "tools/slotlog.h"
 #include "tools/wav.h"
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <unordered_set>
 
 static const char usage[] =
-    "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--ticks-log FILE]\n"
+    "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--protracker]\n"
+    "                 [--gain DB] [--ticks-log FILE]\n"
     "\n"
     "Renders a 4- to 32-channel MOD file to a mono WAV (16-bit at 44100 Hz, 8-bit\n"
     "at 22050 Hz) through the show's player, mixer and audio callback, 41 player\n"
-    "ticks per second in 2048-frame buffers. Without --seconds it stops when the\n"
-    "song first jumps back to an order position it has played (its restart) or\n"
+    "ticks per second in 2048-frame buffers.\n"
+    "--protracker plays the module as ProTracker does: a tick lasts 2.5 / tempo\n"
+    "seconds (tempo 125 until an F command of 32 or more sets another), and\n"
+    "ProTracker's rules for pattern delays, breaks and jumps apply.\n"
+    "Without --seconds the render ends where the song comes back to a row it has\n"
+    "played, with the same pattern loops pending (its end, or where it loops), or\n"
     "stops moving (speed 0), and after 30 minutes at most.\n"
+    "--gain DB scales the mix before its conversion to samples (negative to make\n"
+    "room, -60 to 24). The peak and the number of clipped samples are reported\n"
+    "at the end.\n"
     "--ticks-log FILE writes one line per tick: tick order row vbcount, then per\n"
     "channel the sample, period and volume last sent to it.\n"
     "OUT.wav may be - (standard output), a pipe or a device; a regular file is\n"
@@ -29,14 +41,41 @@ static const char usage[] =
 
 static struct {
     uint64_t ticks;
+    uint64_t limit;        // frames at most
     uint64_t stop_frame;   // frames to keep; UINT64_MAX while playing on
-    bool seen[256];
-    int last_order, last_row;
+    bool stop_at_end;
+    int rate;
+    bool protracker;
+    uint64_t tick_frame;   // --protracker: first frame of the running tick
+    int tick_frames;       // frames that the running tick lasts
     out_file log;
     bool logging;
-    bool stop_on_loop;
-    int rate;
+    // Mix statistics over the frames kept, after the gain.
+    uint64_t mixed;        // frames mixed so far
+    double gain_db;
+    int32_t gain_q16;      // 65536 = 0 dB
+    int32_t clip_lo, clip_hi;  // accumulator values the conversion keeps
+    int64_t peak;
+    uint64_t clipped;
 } run;
+
+// The sequencing state after tick 0 of a row: the row played and whatever
+// decides the rows that follow (a jump, a break, the pattern-loop counters).
+// Meeting one again means the song goes on as it went from there before.
+static std::unordered_set<std::string> rows_played;
+
+static void note_row() {
+    int32_t key[5 + 32];
+    int n = 0;
+    key[n++] = pt_curpattern;
+    key[n++] = (int32_t)((pt_lineptr - pt_patterns[pt_curpattern]) / (pt_channels * 4));
+    key[n++] = pt_songpos;
+    key[n++] = pt_rowcount;
+    key[n++] = pt_firstline;
+    for (int ch = 0; ch < pt_channels && ch < 32; ch++) key[n++] = pt_pattloop[ch];
+    if (!rows_played.emplace((const char *)key, sizeof key[0] * (size_t)n).second)
+        run.stop_frame = run.protracker ? run.tick_frame : render_tick_frame();
+}
 
 static void on_tick() {
     if (run.logging) {
@@ -50,38 +89,70 @@ static void on_tick() {
         out_write(&run.log, line, (size_t)n);
     }
     run.ticks++;
-    if (!run.stop_on_loop || run.stop_frame != UINT64_MAX) return;
-    // A new order position begins at a row start that follows row 63
-    // (reached, or set by a jump or break); E6 loops and pattern delays
-    // stay inside their pattern. Coming to a position played before is
-    // the song looping.
-    if (pt_vbcount == 0 && run.last_row == 63 && (pt_rowcount != 63 || pt_songpos != run.last_order)) {
-        int order = pt_songpos;
-        if (order >= 0 && order < 256) {
-            if (run.seen[order]) run.stop_frame = render_tick_frame();
-            run.seen[order] = true;
-        }
+    if (!run.stop_at_end || run.stop_frame != UINT64_MAX) return;
+    if (pt_vbtempo == 0) {
+        // Speed 0: the position never moves again; keep this tick's audio.
+        run.stop_frame = (run.protracker ? run.tick_frame : render_tick_frame()) + (uint64_t)run.tick_frames;
+    } else if (pt_vbcount == 0 && !pt_rowheld) {
+        note_row();
     }
-    run.last_order = pt_songpos;
-    run.last_row = pt_rowcount;
-    // Speed 0: the position never moves again; keep this tick's audio.
-    if (pt_vbtempo == 0 && run.stop_frame == UINT64_MAX)
-        run.stop_frame = render_tick_frame() + (uint64_t)(run.rate / 41);
 }
 
-static bool parse_seconds(const char *s, double *out) {
+static void on_mix(int32_t *acc, int count) {
+    if (run.gain_q16 != 65536)
+        for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * run.gain_q16) >> 16);
+    uint64_t keep = run.limit < run.stop_frame ? run.limit : run.stop_frame;
+    int n = run.mixed >= keep ? 0 : keep - run.mixed < (uint64_t)count ? (int)(keep - run.mixed) : count;
+    run.mixed += (uint64_t)count;
+    for (int k = 0; k < n; k++) {
+        int64_t v = acc[k];
+        if (v < run.clip_lo || v > run.clip_hi) run.clipped++;
+        if (v < 0) v = -v;
+        if (v > run.peak) run.peak = v;
+    }
+}
+
+static bool parse_number(const char *s, double lo, double hi, bool open_lo, double *out) {
     char *end;
     errno = 0;
     double v = std::strtod(s, &end);
-    if (errno || end == s || *end || !(v > 0.0) || v > 86400.0) return false;
+    if (errno || end == s || *end || !(open_lo ? v > lo : v >= lo) || !(v <= hi)) return false;
     *out = v;
     return true;
 }
 
-int modrender_main(int argc, char **argv) {
+// Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
+// carried in *carry (in 1 / (2 x tempo) frames) so that no drift builds up.
+static int protracker_tick_frames(int rate, int tempo, uint64_t *carry) {
+    uint64_t unit = 2 * (uint64_t)tempo;
+    *carry += (uint64_t)rate * 5;
+    uint64_t n = *carry / unit;
+    *carry -= n * unit;
+    return (int)n;
+}
+
+static void report(FILE *to, uint64_t kept) {
+    double full = run.clip_hi + 1.0;
+    if (run.peak == 0) {
+        std::fprintf(to, "modrender: silence, no sample clipped\n");
+        return;
+    }
+    double peak_db = 20.0 * std::log10((double)run.peak / full);
+    std::fprintf(to, "modrender: peak %+.1f dBFS, %llu of %llu samples clipped", peak_db,
+                 (unsigned long long)run.clipped, (unsigned long long)kept);
+    if (run.clipped) {
+        // The gain that brings the peak just under full scale.
+        double room = std::floor((run.gain_db - peak_db - 0.05) * 10.0) / 10.0;
+        std::fprintf(to, " (%.2f %%); --gain %.1f makes room", 100.0 * (double)run.clipped / (double)kept, room);
+    }
+    std::fputc('\n', to);
+}
+
+static int modrender_run(int argc, char **argv) {
     std::string in, out, log_path;
     int rate = 44100;
-    double seconds = 0.0;
+    double seconds = 0.0, gain_db = 0.0;
+    bool protracker = false;
     int positional = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -97,10 +168,17 @@ int modrender_main(int argc, char **argv) {
             }
             rate = std::atoi(v.c_str());
         } else if (a == "--seconds" && has_value) {
-            if (!parse_seconds(argv[++i], &seconds)) {
+            if (!parse_number(argv[++i], 0.0, 86400.0, true, &seconds)) {
                 std::fprintf(stderr, "modrender: --seconds needs a number above 0 and at most 86400, not %s\n", argv[i]);
                 return 2;
             }
+        } else if (a == "--gain" && has_value) {
+            if (!parse_number(argv[++i], -60.0, 24.0, false, &gain_db)) {
+                std::fprintf(stderr, "modrender: --gain needs decibels from -60 to 24, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--protracker") {
+            protracker = true;
         } else if (a == "--ticks-log" && has_value) {
             log_path = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
@@ -127,20 +205,29 @@ int modrender_main(int argc, char **argv) {
         return 1;
     }
     int width = render_setup(rate);
+    pt_protracker = protracker;
     if (!mzx_get(mod.bytes.data())) {
         std::fprintf(stderr, "modrender: %s: %s\n", in.c_str(), pt_errorstr);
         return 1;
     }
 
     run.ticks = 0;
-    std::memset(run.seen, 0, sizeof run.seen);
-    run.logging = false;
-    run.last_order = -1;
-    run.last_row = 63;
+    run.limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
     run.stop_frame = UINT64_MAX;
-    run.stop_on_loop = seconds == 0.0;
+    run.stop_at_end = seconds == 0.0;
     run.rate = rate;
-    uint64_t limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
+    run.protracker = protracker;
+    run.tick_frame = 0;
+    run.tick_frames = rate / 41;
+    run.logging = false;
+    run.mixed = 0;
+    run.gain_db = gain_db;
+    run.gain_q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, gain_db / 20.0));
+    run.clip_lo = width == 2 ? -32768 : -65536;
+    run.clip_hi = width == 2 ? 32767 : 65535;
+    run.peak = 0;
+    run.clipped = 0;
+    rows_played.clear();
     // Both outputs are checked before either is opened or anything rendered.
     if ((!log_path.empty() && !out_check(log_path, in.c_str(), &err)) || !out_check(out, in.c_str(), &err)) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
@@ -169,15 +256,28 @@ int modrender_main(int argc, char **argv) {
     }
 
     mzx_tickhook = on_tick;
+    mix_monohook = on_mix;
     bool progress = isatty(2);
-    uint8_t buffer[render_buffer_frames * 2];
-    uint64_t written = 0, next_report = 0;
-    while (written < limit && written < run.stop_frame) {
-        render_buffer(buffer);
-        uint64_t end = render_frames_done;
-        if (end > limit) end = limit;
+    // The show's pacing goes through its audio callback, buffer by buffer;
+    // ProTracker's through the same tick and mixer, one tick at a time.
+    uint8_t buffer[8192];
+    uint64_t frames = 0, written = 0, next_report = 0, carry = 0;
+    while (written < run.limit && written < run.stop_frame) {
+        if (protracker) {
+            run.tick_frame = frames;
+            run.tick_frames = protracker_tick_frames(rate, pt_bpmtempo, &carry);
+            mzx_tick();
+            sd_mix_mono(buffer, run.tick_frames, width == 2);
+            frames += (uint64_t)run.tick_frames;
+        } else {
+            render_buffer(buffer);
+            frames = render_frames_done;
+        }
+        uint64_t end = frames;
+        if (end > run.limit) end = run.limit;
         if (end > run.stop_frame) end = run.stop_frame;
-        wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
+        // The buffer starts at the frame written next.
+        if (end > written) wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
         written = end;
         if (progress && written >= next_report) {
             std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", in.c_str(),
@@ -185,7 +285,6 @@ int modrender_main(int argc, char **argv) {
             next_report = written + (uint64_t)rate / 4;
         }
     }
-    mzx_tickhook = nullptr;
     if (progress) std::fputc('\n', stderr);
 
     // A failed output takes the other with it: a run leaves both or neither.
@@ -204,5 +303,15 @@ int modrender_main(int argc, char **argv) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
         ok = false;
     }
+    if (ok) report(stderr, written);
     return ok ? 0 : 1;
+}
+
+int modrender_main(int argc, char **argv) {
+    int status = modrender_run(argc, argv);
+    // Callers in the same process (the tests) get the show's player back.
+    mzx_tickhook = nullptr;
+    mix_monohook = nullptr;
+    pt_protracker = 0;
+    return status;
 }

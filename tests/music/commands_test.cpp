@@ -154,64 +154,80 @@ TEST(Commands, PatternLoopPlaysRowsEightToFifteenThreeTimes) {
     EXPECT_EQ(pt_pattloop[0], 0);
 }
 
+// Each case twice: by the player's own rules, then under ProTracker's.
+// The row columns differ only where ProTracker's rules decide.
 TEST(Commands, BreakAndJumpPositions) {
-    struct Case { const char *cells; int during, order, row; } cases[] = {
-        {"--- 00 D32", 63, 1, 32},
-        {"--- 00 D0A", 63, 1, 10},
-        {"--- 00 D3F", 63, 1, 45},           // digits are read as 3 x 10 + 15
-        {"--- 00 D64", 63, 1, 0},            // past the pattern's end: its top
-        {"--- 00 B05", 463, 5, 0},
-        {"--- 00 B02 | --- 00 D10", 163, 2, 10},
-        {"--- 00 D10 | --- 00 B02", 163, 2, 0},  // B drops a break row set to its left
-        {"--- 00 D16 | --- 00 B02 | --- 00 D04", 163, 2, 4},
-        {"--- 00 B09", 863, 3, 0},           // past the song: the restart position
+    struct Case { const char *cells; int during, order, row, pt_row; } cases[] = {
+        {"--- 00 D32", 63, 1, 32, 32},
+        {"--- 00 D0A", 63, 1, 10, 10},
+        {"--- 00 D3F", 63, 1, 45, 45},           // digits are read as 3 x 10 + 15
+        {"--- 00 D64", 63, 1, 0, 0},             // past the pattern's end: its top
+        {"--- 00 B05", 463, 5, 0, 0},
+        {"--- 00 B02 | --- 00 D10", 163, 2, 10, 10},
+        {"--- 00 D10 | --- 00 B02", 163, 2, 10, 0},  // ProTracker: B drops a break row to its left
+        {"--- 00 D16 | --- 00 B02 | --- 00 D04", 163, 2, 4, 4},
+        {"--- 00 B09", 863, 3, 0, 0},            // past the song: the restart position
     };
-    for (auto c : cases) {
-        mb_module m;
-        m.songlen = 6;
-        m.restart = 3;
-        m.order = {0, 1, 2, 3, 4, 5};
-        m.patterns = {{{0, c.cells}}};
-        ASSERT_EQ(fix_load(m), 1);
-        pt_play();
-        pt_play();
-        EXPECT_EQ(fix_position(), c.during) << c.cells;
-        for (int t = 0; t < 5; t++) pt_play();
-        EXPECT_EQ(pt_songpos, c.order) << c.cells;
-        EXPECT_EQ(fix_playedrow(), c.row) << c.cells;
-        EXPECT_EQ(pt_firstline, 0);
-    }
+    for (int protracker : {0, 1})
+        for (auto c : cases) {
+            SCOPED_TRACE(std::string(c.cells) + (protracker ? " (ProTracker)" : ""));
+            mb_module m;
+            m.songlen = 6;
+            m.restart = 3;
+            m.order = {0, 1, 2, 3, 4, 5};
+            m.patterns = {{{0, c.cells}}};
+            ASSERT_EQ(fix_load(m), 1);
+            pt_protracker = protracker;
+            pt_play();
+            pt_play();
+            EXPECT_EQ(fix_position(), c.during);
+            for (int t = 0; t < 5; t++) pt_play();
+            EXPECT_EQ(pt_songpos, c.order);
+            EXPECT_EQ(fix_playedrow(), protracker ? c.pt_row : c.row);
+            EXPECT_EQ(pt_firstline, 0);
+        }
+    pt_protracker = 0;
 }
 
-// The rightmost EE of a row sets the delay; a break or jump on a delayed
-// row skips its target row, as in ProTracker.
+// Pattern delays with each other and with breaks and jumps in row 1, both
+// ways: each channel counts its own delay and the row waits for the
+// longest; under ProTracker's rules the rightmost EE alone counts and a
+// break or jump on a delayed row skips its target row.
 TEST(Commands, PatternDelayWithOtherDelaysAndBreaks) {
-    struct Case { const char *cells; int ticks, order, row; } cases[] = {
-        {"--- 00 EE1 | --- 00 EE3", 24, 0, 2},
-        {"--- 00 EE3 | --- 00 EE1", 12, 0, 2},
-        {"--- 00 EE2 | --- 00 EE0", 6, 0, 2},
-        {"--- 00 EE1 | --- 00 D05", 12, 1, 6},
-        {"--- 00 D05 | --- 00 EE1", 12, 1, 6},
-        {"--- 00 EE1 | --- 00 B01", 12, 1, 1},
-        {"--- 00 EE1 | --- 00 D63", 12, 2, 0},
-        {"--- 00 EE1 | --- 00 D05 | --- 00 B01", 12, 1, 1},
+    struct Result { int ticks, order, row; };
+    struct Case { const char *cells; Result own, pt; } cases[] = {
+        {"--- 00 EE1 | --- 00 EE3", {24, 0, 2}, {24, 0, 2}},
+        {"--- 00 EE3 | --- 00 EE1", {24, 0, 2}, {12, 0, 2}},
+        {"--- 00 EE2 | --- 00 EE1", {18, 0, 2}, {12, 0, 2}},
+        {"--- 00 EE2 | --- 00 EE0", {18, 0, 2}, {6, 0, 2}},
+        {"--- 00 EE1 | --- 00 D05", {12, 1, 5}, {12, 1, 6}},
+        {"--- 00 D05 | --- 00 EE1", {12, 1, 5}, {12, 1, 6}},
+        {"--- 00 EE1 | --- 00 B01", {12, 1, 0}, {12, 1, 1}},
+        {"--- 00 EE1 | --- 00 D63", {12, 1, 63}, {12, 2, 0}},
+        {"--- 00 EE1 | --- 00 D05 | --- 00 B01", {12, 1, 5}, {12, 1, 1}},
+        {"--- 00 D05", {6, 1, 5}, {6, 1, 5}},  // no delay: no skip
     };
-    for (auto c : cases) {
-        mb_module m;
-        m.songlen = 3;
-        m.order = {0, 1, 2};
-        m.patterns = {{{1, c.cells}}};
-        ASSERT_EQ(fix_load(m), 1);
-        for (int t = 0; t < 7; t++) pt_play();  // into row 1
-        int ticks = 1;
-        while (fix_playedrow() == 1 && pt_songpos == 0 && ticks < 200) {
-            pt_play();
-            ticks++;
+    for (int protracker : {0, 1})
+        for (auto c : cases) {
+            SCOPED_TRACE(std::string(c.cells) + (protracker ? " (ProTracker)" : ""));
+            Result want = protracker ? c.pt : c.own;
+            mb_module m;
+            m.songlen = 3;
+            m.order = {0, 1, 2};
+            m.patterns = {{{1, c.cells}}};
+            ASSERT_EQ(fix_load(m), 1);
+            pt_protracker = protracker;
+            for (int t = 0; t < 7; t++) pt_play();  // into row 1
+            int ticks = 1;
+            while (fix_playedrow() == 1 && pt_songpos == 0 && ticks < 200) {
+                pt_play();
+                ticks++;
+            }
+            EXPECT_EQ(ticks - 1, want.ticks);
+            EXPECT_EQ(pt_songpos, want.order);
+            EXPECT_EQ(fix_playedrow(), want.row);
         }
-        EXPECT_EQ(ticks - 1, c.ticks) << c.cells;
-        EXPECT_EQ(pt_songpos, c.order) << c.cells;
-        EXPECT_EQ(fix_playedrow(), c.row) << c.cells;
-    }
+    pt_protracker = 0;
 }
 
 // A jump whose row a pattern loop then pulls back does not leave the song.

@@ -79,6 +79,7 @@ static std::vector<Run> runs(const std::string &file, int ticks) {
     std::vector<Run> out;
     if (!pt_checkmod(keep.data(), size) || !pt_takemod(keep.data())) return out;
     pt_init();
+    pt_protracker = 1;
     for (int t = 0; t < ticks; t++) {
         pt_play();
         // a row starts at a tick 0 that calls the slots; the ticks that a
@@ -91,6 +92,7 @@ static std::vector<Run> runs(const std::string &file, int ticks) {
         else
             out.push_back({pt_curpattern, row, 1});
     }
+    pt_protracker = 0;
     return out;
 }
 
@@ -100,7 +102,8 @@ static std::string text(const std::vector<Run> &v) {
     return s;
 }
 
-// Each case read off the module's patterns (speed 6 throughout).
+// Each case read off the module's patterns (speed 6 throughout), played by
+// ProTracker's rules, which these modules were written to test.
 TEST(RealModules, SequencesTheModulesDescribe) {
     NEED_MODULES();
     // Order 0 row 0 holds D16, D08, B01: the jump drops the breaks to its
@@ -139,6 +142,7 @@ TEST(RealModules, SameRowSequenceAsAReferencePlayer) {
         ASSERT_EQ(pt_checkmod(img.data(), size), 1);
         ASSERT_EQ(pt_takemod(img.data()), 1);
         pt_init();
+        pt_protracker = 1;
         xmp_frame_info fi;
         int t = 0, mismatches = 0;
         for (; t < 60000 && mismatches < 3; t++) {
@@ -154,6 +158,7 @@ TEST(RealModules, SameRowSequenceAsAReferencePlayer) {
                 mismatches++;
             }
         }
+        pt_protracker = 0;
         EXPECT_GT(t, 30);
         xmp_end_player(ctx);
         xmp_release_module(ctx);

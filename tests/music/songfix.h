@@ -15,7 +15,8 @@ inline std::vector<uint8_t> &fix_image() {
 }
 
 // Loads and resets the player; state that pt_init leaves alone (default
-// pans, glissando, pans) is reset too so that tests stay independent.
+// pans, glissando, pans, the ProTracker setting) is reset too so that tests
+// stay independent.
 inline int fix_load(const mb_module &m) {
     rec_install();
     fix_image() = mb_build(m);
@@ -24,6 +25,7 @@ inline int fix_load(const mb_module &m) {
         pt_defaultpan[i] = (i & 3) == 0 || (i & 3) == 3 ? 7 : 9;
         pt_glissando[i] = pt_pan[i] = 0;
     }
+    pt_protracker = 0;
     int ok = pt_takemod(fix_image().data());
     if (ok) pt_init();
     rec_take();

@@ -125,6 +125,111 @@ TEST(Modrender, SecondsAndRateChooseLengthAndFormat) {
     EXPECT_EQ(le32(read_file(out), 40), 20u * 44100 * 2);
 }
 
+namespace {
+// Frames of a render without --seconds: the data size of its WAV.
+uint32_t frames_of(const mb_module &m, std::vector<std::string> options, std::string *err = nullptr) {
+    std::string in = tmp_path("frames.mod"), out = tmp_path("frames.wav");
+    write_file(in, mb_build(m));
+    std::vector<std::string> args = {in, out};
+    args.insert(args.end(), options.begin(), options.end());
+    if (run(args, err) != 0) return 0;
+    std::vector<uint8_t> wav = read_file(out);
+    return wav.size() >= 44 ? le32(wav, 40) / (wav[34] / 8) : 0;
+}
+
+mb_module song(int songlen, int restart, std::vector<std::map<int, std::string>> patterns) {
+    mb_module m = one_pattern();
+    m.songlen = songlen;
+    m.restart = restart;
+    m.order.clear();
+    for (int i = 0; i < (int)patterns.size(); i++) m.order.push_back(i);
+    m.patterns = patterns;
+    return m;
+}
+}
+
+// The render ends where the song comes back to a row it has played with the
+// same pattern loops pending: rows counted at speed 1 (1075 frames a row).
+TEST(Modrender, EndsWhereTheSongComesBack) {
+    struct Case { const char *what; mb_module m; uint32_t rows; };
+    const Case cases[] = {
+        {"the restart position", song(2, 1, {{{0, "--- 00 F01"}}, {}}), 128},
+        {"a jump back into the middle", song(2, 0, {{{0, "--- 00 F01"}}, {{10, "--- 00 B00 | --- 00 D20"}}}),
+         64 + 11},
+        {"a jump onto its own row", song(1, 0, {{{0, "--- 00 F01"}, {4, "--- 00 B00 | --- 00 D04"}}}), 5},
+        // rows 8..15 three times, then the rest: a loop is not the end
+        {"a pattern loop", song(1, 0, {{{0, "--- 00 F01"}, {8, "--- 00 E60"}, {15, "--- 00 E62"}}}), 64 + 16},
+        // rows 0..3 twice (a loop), on to order 1, whose jump back into the
+        // loop meets row 2 as first played: the end
+        {"a break back into a loop", song(2, 0, {{{0, "--- 00 F01 | --- 00 E60"}, {3, "--- 00 000 | --- 00 E61"}},
+                                                 {{0, "--- 00 B00 | --- 00 D02"}}}),
+         4 + 4 + 60 + 1},
+        // speed 0 holds the row for ever: the tick that set it is kept
+        {"speed 0", song(1, 0, {{{0, "--- 00 F01"}, {3, "--- 00 F00"}}}), 4},
+    };
+    for (const Case &c : cases) {
+        std::string err;
+        EXPECT_EQ(frames_of(c.m, {}, &err), c.rows * 1075) << c.what << ": " << err;
+    }
+}
+
+// ProTracker's pacing: 2.5 / tempo seconds a tick, the new tempo from the
+// tick after the one that sets it, the fractions carried. Row 0 plays six
+// ticks at 125 (882 frames at 44100 Hz); row 1 sets tempo 32 and speed 31
+// and jumps back: one tick at 125, thirty at 32 (3445.3125 frames each).
+TEST(Modrender, ProTrackerTicksFollowTheTempo) {
+    mb_module m = song(1, 0, {{{0, "--- 00 F7D"}, {1, "--- 00 F20 | --- 00 F1F | --- 00 B00"}}});
+    EXPECT_EQ(frames_of(m, {"--protracker"}), 7u * 882 + 103359);   // 30 x 3445.3125, carried
+    EXPECT_EQ(frames_of(m, {"--protracker", "--rate", "22050"}), 7u * 441 + 51679);  // 30 x 1722.65625
+    // The show's pacing ignores the tempo.
+    EXPECT_EQ(frames_of(m, {}), 37u * 1075);
+    // ProTracker's rules come with the option only: a B drops the break row
+    // of a D to its left.
+    mb_module jump = song(2, 0, {{{0, "--- 00 F01"}, {1, "--- 00 D05 | --- 00 B01"}}, {{0, "--- 00 B00"}}});
+    EXPECT_EQ(frames_of(jump, {"--protracker"}), 3u * 882);   // rows 0, 1, then order 1 row 0
+    EXPECT_EQ(frames_of(jump, {}), (2u + 59) * 1075);                 // order 1 from row 5 on
+}
+
+// A fixture that clips: four voices of a full-scale square at volume 64.
+TEST(Modrender, ReportsClippingAndMakesRoomWithGain) {
+    mb_module m;
+    m.samples[1].words = 32;
+    m.samples[1].looplen = 32;
+    for (int k = 0; k < 64; k++) m.samples[1].data.push_back(k < 32 ? 127 : -128);
+    m.patterns = {{{0, "C-2 01 F01 | C-2 01 000 | C-2 01 000 | C-2 01 000"}, {1, "--- 00 B00"}}};
+    std::string in = tmp_path("loud.mod"), out = tmp_path("loud.wav");
+    write_file(in, mb_build(m));
+    std::string err;
+    ASSERT_EQ(run({in, out}, &err), 0) << err;
+    unsigned long long clipped = 0, total = 0;
+    double gain = 0.0;
+    ASSERT_EQ(std::sscanf(err.c_str(), "modrender: peak %*f dBFS, %llu of %llu samples clipped (%*f %%); --gain %lf",
+                          &clipped, &total, &gain), 3) << err;
+    EXPECT_EQ(total, 2u * 1075);
+    EXPECT_GT(clipped, total / 2);
+    EXPECT_LT(gain, -5.0) << "four voices of 16383 reach about +6 dB";
+    std::vector<uint8_t> loud = read_file(out);
+
+    ASSERT_EQ(run({in, out, "--gain", std::to_string(gain)}, &err), 0) << err;
+    EXPECT_NE(err.find(", 0 of 2150 samples clipped"), std::string::npos) << err;
+    std::vector<uint8_t> quiet = read_file(out);
+    ASSERT_EQ(quiet.size(), loud.size());
+    int16_t peak = 0;
+    for (size_t i = 44; i + 1 < quiet.size(); i += 2) {
+        int16_t v = (int16_t)(quiet[i] | quiet[i + 1] << 8);
+        if (v > peak) peak = v;
+    }
+    EXPECT_GT(peak, 32000) << "just under full scale";
+    EXPECT_LT(peak, 32767);
+
+    const std::vector<std::string> bad[] = {{"--gain", "x"}, {"--gain", "25"}, {"--gain", "-61"}, {"--gain"}};
+    for (const auto &b : bad) {
+        std::vector<std::string> args = {in, out};
+        args.insert(args.end(), b.begin(), b.end());
+        EXPECT_EQ(run(args), 2) << b[0];
+    }
+}
+
 TEST(Modrender, RendersRealModules) {
 #ifdef ORVALIS_CROSS
     GTEST_SKIP() << "the modules are files of the development machine";
@@ -139,6 +244,32 @@ TEST(Modrender, RendersRealModules) {
         bool sound = false;
         for (size_t i = 44; i < wav.size() && !sound; i++) sound = wav[i] != 0;
         EXPECT_TRUE(sound) << name;
+    }
+}
+
+// Where real modules end, played as ProTracker plays them (ticks at their
+// tempo; reference players agree on the lengths given in seconds).
+TEST(Modrender, RealModulesEndWhereTheyComeBack) {
+#ifdef ORVALIS_CROSS
+    GTEST_SKIP() << "the modules are files of the development machine";
+#endif
+    if (shared_modules_dir().empty()) GTEST_SKIP() << "no ../shared/modules beside the project";
+    struct Case { const char *name, *why; double lo, hi; };
+    const Case cases[] = {
+        // a pattern played backwards, B00 and a D on every row: 85.47 s
+        {"ode2ptk.mod", "plays to its end", 85.45, 85.49},
+        // ends by jumping back onto its own row after 36 ticks at tempo 125
+        {"PatternJump.mod", "stops at the jump onto its own row", 0.72, 0.72},
+        // a break out of a pattern loop and back does not reset the loop:
+        // rows 0..5 twice, then on to the B00 of row 34 (43 rows of 6 ticks)
+        {"PatLoop-Break.mod", "plays the loop out", 43 * 6 * 0.02, 43 * 6 * 0.02},
+    };
+    for (const Case &c : cases) {
+        std::string out = tmp_path(std::string(c.name) + ".wav"), err;
+        ASSERT_EQ(run({shared_modules_dir() + "/" + c.name, out, "--protracker"}, &err), 0) << err;
+        double seconds = (double)le32(read_file(out), 40) / 2 / 44100;
+        EXPECT_GE(seconds, c.lo - 1e-9) << c.name << " " << c.why;
+        EXPECT_LE(seconds, c.hi + 1e-9) << c.name << " " << c.why;
     }
 }
 
