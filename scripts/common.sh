@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: install what is missing, configure, build.
 
 ORVALIS_PACKAGES="cmake ninja-build g++ pkg-config libsdl1.2-dev libfreetype-dev fonts-dejavu-core
-libpng-dev libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-utils imagemagick"
+libpng-dev libgtest-dev libbenchmark-dev libxmp-dev libopenmpt-dev xvfb xdotool x11-utils imagemagick"
 
 install_missing() {
     local missing=""

@@ -128,7 +128,9 @@ TEST(Modrender, SecondsAndRateChooseLengthAndFormat) {
 namespace {
 // Frames of a render without --seconds: the data size of its WAV.
 uint32_t frames_of(const mb_module &m, std::vector<std::string> options, std::string *err = nullptr) {
-    std::string in = tmp_path("frames.mod"), out = tmp_path("frames.wav");
+    // Named after the test: ctest runs tests side by side.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string in = tmp_path(test + ".mod"), out = tmp_path(test + ".wav");
     write_file(in, mb_build(m));
     std::vector<std::string> args = {in, out};
     args.insert(args.end(), options.begin(), options.end());
