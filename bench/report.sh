@@ -336,7 +336,7 @@ L.append(f'| D1 misses per frame, 16 KB model | **{f(miss / 1e3, 1)} K** ({f(mis
 L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per voice-sample | **{f(arm_mix4, 2)}** '
          f'| 7: {goal(arm_mix4 <= 7)} |')
 L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included): per output sample '
-         f'| **{f(arm_newhand, 1)}** | 28: {goal(arm_newhand <= 28)} |')
+         f'| **{f(arm_newhand, 2)}** | 28: {goal(arm_newhand <= 28)} |')
 L.append(f'| one player tick (`pt_play`, {len(arm_ticks)} ticks of the song) | mean {f(mean(arm_ticks), 0)}, '
          f'most {f(max(arm_ticks), 0)} | |')
 L.append('')
