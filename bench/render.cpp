@@ -6,6 +6,7 @@
 #include "assets/assets.h"
 #include "music/driver.h"
 #include "music/player.h"
+#include "sound/random.h"
 #include "tools/render.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -21,7 +22,7 @@ static std::vector<uint8_t> song_copy;
 static void render_load() {
     song_copy.assign(formula3, formula3 + formula3_size);
     song_copy.resize(song_copy.size() + 16, 0);
-    std::srand(1);
+    random_reset();
     render_setup(render_rate);
     mzx_get(song_copy.data());
 }

@@ -1,8 +1,8 @@
 // The lettering overlay over the embedded lettering image.
 #include "effects/text.h"
 #include "assets/assets.h"
+#include "sound/random.h"
 #include <algorithm>
-#include <cstdlib>
 
 void text_put_image(uint8_t *dst, const uint8_t *pixels, const int32_t *rows, int32_t x, int32_t y, int32_t strip,
                     int32_t tick) {
@@ -10,7 +10,7 @@ void text_put_image(uint8_t *dst, const uint8_t *pixels, const int32_t *rows, in
     int32_t top = rows[strip];
     int32_t height = rows[strip + 1] - top;
     // Hand-held look: a random row of jitter and a one-column sway.
-    int64_t row0 = static_cast<int64_t>(y) + (std::rand() & 1);
+    int64_t row0 = static_cast<int64_t>(y) + (random_next() & 1);
     int64_t col0 = static_cast<int64_t>(x) + ((tick >> 5) & 1);
 
     // Only the part of the strip that lands on the frame is drawn, so a

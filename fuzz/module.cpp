@@ -12,6 +12,7 @@
 #include "music/modcheck.h"
 #include "music/player.h"
 #include "sound/mixer.h"
+#include "sound/random.h"
 #include "tools/render.h"
 #include <cstdint>
 #include <cstdlib>
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int options = size > 0 ? data[0] : 0;
 
     // The same start on every input: state that pt_init leaves alone too.
-    std::srand(1);
+    random_reset();
     std::memcpy(pt_defaultpan, fuzz_defaultpan, sizeof pt_defaultpan);
     std::memset(pt_glissando, 0, sizeof pt_glissando);
     std::memset(pt_pan, 0, sizeof pt_pan);

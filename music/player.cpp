@@ -4,8 +4,8 @@
 #include "music/commands.h"
 #include "music/loader.h"
 #include "music/periods.h"
+#include "sound/random.h"
 #include "sound/slots.h"
-#include <cstdlib>
 
 int32_t pt_songpos, pt_rowcount;
 int32_t pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
@@ -47,7 +47,7 @@ void pt_init() {
     pt_vibratotable = pt_sinetable;
     pt_tremolotable = pt_sinetable;
     for (int i = 0; i < 64; i++) {
-        pt_randtable[i] = (int16_t)(std::rand() % 511 - 256);
+        pt_randtable[i] = (int16_t)(random_next() % 511 - 256);
         pt_ramptable[i] = (int16_t)(255 - 8 * i);
     }
 }

@@ -8,6 +8,7 @@
 #include "effects/video.h"
 #include "music/driver.h"
 #include "music/player.h"
+#include "sound/random.h"
 #include "tools/outfile.h"
 #include "tools/png.h"
 #include "tools/render.h"
@@ -50,7 +51,7 @@ static uint8_t *fresh_song() {
 
 void capture_begin() {
     // Everything a fresh process starts with.
-    std::srand(1);
+    random_reset();
     for (int i = 0; i < nvid; i++) videot[i].position = 0.0f;
     video_spd = 1.0f;
     video_dir = 1.0f;

@@ -1,18 +1,18 @@
 #include "effects/text.h"
 #include "assets/assets.h"
+#include "sound/random.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int32_t frame_pixels = 320 * 200;
 
-// A seed after which the next rand() has the wanted lowest bit.
+// A seed after which the next random number has the wanted lowest bit.
 unsigned seed_for(int parity) {
     for (unsigned s = 1;; s++) {
-        std::srand(s);
-        if ((std::rand() & 1) == parity) return s;
+        random_seed(s);
+        if ((random_next() & 1) == parity) return s;
     }
 }
 
@@ -45,8 +45,8 @@ TEST_F(Text, PlacesTheStripWithJitterDriftAndClipping) {
         int32_t strip, x, y, tick, parity;
         int32_t row0, col0;  // where image column 0 of the strip's top row lands
     } cases[] = {
-        {"strip 0, even rand", 0, 0, 0, 0, 0, 0, 0},
-        {"strip 0, odd rand", 0, 0, 0, 0, 1, 1, 0},
+        {"strip 0, even random", 0, 0, 0, 0, 0, 0, 0},
+        {"strip 0, odd random", 0, 0, 0, 0, 1, 1, 0},
         {"drift at 32", 0, 0, 0, 32, 0, 0, 1},
         {"still drifting at 63", 0, 0, 0, 63, 1, 1, 1},
         {"back at 64", 0, 0, 0, 64, 0, 0, 0},
@@ -60,7 +60,7 @@ TEST_F(Text, PlacesTheStripWithJitterDriftAndClipping) {
     };
     for (auto &c : cases) {
         Guarded g;
-        std::srand(seed_for(c.parity));
+        random_seed(seed_for(c.parity));
         text_put_image(g.frame(), image.data(), text_strip_rows, c.x, c.y, c.strip, c.tick);
         int32_t top = text_strip_rows[c.strip], height = text_strip_rows[c.strip + 1] - top;
         for (int32_t R = 0; R < 200; R++)
@@ -82,7 +82,7 @@ TEST_F(Text, InkIsOredIntoTheFrame) {
         std::fill(image.begin(), image.end(), 0);
         image[10] = c.ink;  // strip 0, row 0, column 10
         std::vector<uint8_t> frame(frame_pixels, c.below);
-        std::srand(seed_for(0));
+        random_seed(seed_for(0));
         text_put_image(frame.data(), image.data(), text_strip_rows, 0, 0, 0, 0);
         for (int32_t i = 0; i < frame_pixels; i++)
             ASSERT_EQ(frame[i], i == 10 ? c.expect : c.below) << int(c.ink) << " over " << int(c.below);
@@ -102,9 +102,9 @@ TEST(TextLettering, StampsTheEmbeddedImage) {
     for (int32_t strip = 0; strip < text_strip_count; strip++) {
         std::vector<uint8_t> a(frame_pixels, 0x40), b(frame_pixels, 0x40);
         unsigned seed = seed_for(strip & 1);
-        std::srand(seed);
+        random_seed(seed);
         text_put(a.data(), 100, 50, strip, 40);
-        std::srand(seed);
+        random_seed(seed);
         text_put_image(b.data(), texts + tga_header_bytes, text_strip_rows, 100, 50, strip, 40);
         ASSERT_EQ(a, b) << "strip " << strip;
     }
@@ -118,7 +118,7 @@ TEST(TextLettering, Strip5At180EndsOnTheLastColumn) {
             if (px[r * texts_width + c] && c > last) last = c;
     if (last < 0) GTEST_SKIP() << "the lettering has no ink in strip 5 yet";
     std::vector<uint8_t> frame(frame_pixels, 0);
-    std::srand(seed_for(0));
+    random_seed(seed_for(0));
     text_put(frame.data(), 180, 50, 5, 32);
     int32_t right = -1;
     for (int32_t i = 0; i < frame_pixels; i++)
