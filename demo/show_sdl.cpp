@@ -1,12 +1,9 @@
 #include "demo/show.h"
 #include "demo/blit.h"
-#include "demo/frame.h"
 #include "demo/keys.h"
 #include "demo/pacing.h"
 #include "demo/screen_sdl.h"
 #include "demo/startup.h"
-#include "demo/timeline.h"
-#include "assets/assets.h"
 #include "music/driver.h"
 #include "sound/slots.h"
 #include <SDL.h>
@@ -43,6 +40,9 @@ static void fill_closed_std_streams() {
     }
 }
 
+static SDL_Surface *screen;
+static void present(const uint8_t *frame) { show_frame(screen, frame); }
+
 int show_main(int argc, char **argv) {
     fill_closed_std_streams();
     // Start-up lines should show as they happen, also through a pipe.
@@ -67,16 +67,11 @@ int show_main(int argc, char **argv) {
         }
     }
 
-    std::puts("Initializing music...");
-    if (!mzx_init()) {
-        // Without a sound device the song still paces the show, silently.
+    if (!show_load_music())
         std::fprintf(stderr, "orvalis: no sound (%s: %s), playing silently\n", sd_errorstr, SDL_GetError());
-        mzx_init_silent();
-    }
-    mzx_get(formula3);
 
     std::puts("Initializing graphic...");
-    SDL_Surface *screen = open_screen(mode.scale, mode.fullscreen);
+    screen = open_screen(mode.scale, mode.fullscreen);
     if (!screen) {
         std::fprintf(stderr, "orvalis: cannot open the %dx%d screen: %s\n", screen_width * mode.scale,
                      screen_height * mode.scale, SDL_GetError());
@@ -90,20 +85,15 @@ int show_main(int argc, char **argv) {
 
     mzx_start(41);
     // The position reads -37 until the audio side has played the first row.
-    while ((uint32_t)mzx_position() > 100) {
+    while (!show_song_started(mzx_position())) {
     }
 
     uint32_t start = SDL_GetTicks();
     int32_t next_tick = 1;
-    timeline_reset();
+    show_clock_started();
     for (;;) {
         int32_t tick = wait_for_frame(SDL_GetTicks, start, next_tick);
-        timeline_step(tick);
-        handle_pending_events();
-        effect_pipeline(tick);
-        show_frame(screen, curbuf);
-        curbuf = buf;
-        if (frame_settings.quit) {
+        if (show_step(tick, mzx_position(), handle_pending_events, present)) {
             SDL_Quit();
             return 0;
         }

@@ -31,7 +31,8 @@ void mzx_setrate(int rate);     // mzx_rate and mzx_tickms, no clock
 // mzx_setrate, and now (ms) as mzx_starttime, from which mzx_time counts;
 // the silent mode's count starts afresh at its next mzx_catchup.
 void mzx_startclock(int rate, uint32_t now);
-// Called after every tick when set (offline tools); null in the show.
+// Called after every tick when set (offline tools; in a browser, the show
+// notes when each tick will sound); null in the native show.
 extern void (*mzx_tickhook)();
 int32_t mzx_position();         // order position x 100 + row; -37 before the first tick
 

@@ -1,4 +1,5 @@
-// Writing RGB pictures as PNG files (libpng), through tools/outfile.h.
+// Writing RGB pictures as PNG files (libpng; stored, uncompressed data in
+// builds without it), through tools/outfile.h.
 #pragma once
 #include <cstdint>
 #include <string>

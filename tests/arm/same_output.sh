@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
 # The ARM build, run under emulation, must compute exactly what the host
 # build computes: the same song bytes and tick sequence from modrender, and
-# the same frames and audio from a capture of the whole show.
+# the same frames and audio from a capture of the whole show. The browser
+# build's programs (name.js, run by node) are held to the same.
 #   same_output.sh HOST_BIN ARM_BIN SONG EMULATOR...
+# Pictures are compared pixel by pixel where the two builds encode PNG
+# differently (the browser build stores its image data uncompressed).
 set -uo pipefail
 host=$1 arm=$2 song=$3
 shift 3
 emulator=("$@")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The program of one side: name, or name.js in a browser build.
+program() {
+    if [ -f "$1/$2.js" ]; then echo "$1/$2.js"; else echo "$1/$2"; fi
+}
 for p in modrender orvalis-capture; do
-    for dir in "$host" "$arm"; do
-        [ -x "$dir/$p" ] || { echo "same_output: $dir/$p is missing; build it first"; exit 1; }
-    done
+    [ -x "$host/$p" ] || { echo "same_output: $host/$p is missing; build it first"; exit 1; }
+    [ -f "$(program "$arm" "$p")" ] || { echo "same_output: $arm/$p is missing; build it first"; exit 1; }
 done
+
+# Equal files, or PNG pictures with the same pixels.
+same_file() {
+    cmp -s "$1" "$2" && return 0
+    [[ $1 == *.png ]] || return 1
+    convert "$1" -depth 8 "rgb:$tmp/a.rgb" 2>/dev/null && convert "$2" -depth 8 "rgb:$tmp/b.rgb" 2>/dev/null &&
+        [ -s "$tmp/a.rgb" ] && cmp -s "$tmp/a.rgb" "$tmp/b.rgb" &&
+        [ "$(identify -format %wx%h "$1")" = "$(identify -format %wx%h "$2")" ]
+}
 
 failed=0
 # Two runs of one program, the host's and the ARM one, each writing into its
@@ -29,14 +44,14 @@ compare() {
         if [ $side = host ]; then
             "$host/$prog" "${args[@]}" >/dev/null 2>"$dir.err"
         else
-            "${emulator[@]}" "$arm/$prog" "${args[@]}" >/dev/null 2>"$dir.err"
+            "${emulator[@]}" "$(program "$arm" "$prog")" "${args[@]}" >/dev/null 2>"$dir.err"
         fi || { echo "FAIL: $name: $side run failed: $(cat "$dir.err")"; failed=1; return; }
     done
     local n=0 bad=0 f
     for f in "$tmp/$name/host"/*; do
         n=$((n + 1))
         f=${f##*/}
-        if ! cmp -s "$tmp/$name/host/$f" "$tmp/$name/arm/$f"; then
+        if ! same_file "$tmp/$name/host/$f" "$tmp/$name/arm/$f"; then
             echo "FAIL: $name: $f differs, $(cmp "$tmp/$name/host/$f" "$tmp/$name/arm/$f" 2>&1 | sed "s/.* differ: //" | head -1)"
             bad=1
         fi

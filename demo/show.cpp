@@ -1,0 +1,31 @@
+#include "demo/show.h"
+#include "assets/assets.h"
+#include "demo/frame.h"
+#include "demo/startup.h"
+#include "demo/timeline.h"
+#include "music/driver.h"
+#include <cstdio>
+
+void show_begin() {
+    std::puts("Orvalis...");
+    build_effect_tables();
+}
+
+int show_load_music() {
+    std::puts("Initializing music...");
+    int sound = mzx_init();
+    if (!sound) mzx_init_silent();
+    mzx_get(formula3);
+    return sound;
+}
+
+void show_clock_started() { timeline_reset(); }
+
+bool show_step(int32_t tick, int32_t pos, void (*handle_events)(), void (*present)(const uint8_t *frame)) {
+    timeline_apply(tick, pos);
+    handle_events();
+    effect_pipeline(tick);
+    present(curbuf);
+    curbuf = buf;
+    return frame_settings.quit;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the show for web browsers with Debian's emscripten: build-web/site
+# then holds the three files to host (index.html, orvalis.js, orvalis.wasm).
+#   scripts/web.sh [--serve] [--test] [HOST_BUILD]
+#   --serve   serve build-web/site on 127.0.0.1 and print the address
+#             (port ORVALIS_WEB_PORT, default 8017; Ctrl-C stops it)
+#   --test    run the browser build's checks: its programs under node
+#             against the host build's, and the page in headless Chromium
+# The media generators only run on the host, so a host build gives the media
+# (HOST_BUILD, default build/; made here when there is none).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+
+serve=0 test=0 host=build
+for arg in "$@"; do
+    case $arg in
+        --serve) serve=1 ;;
+        --test) test=1 ;;
+        -*) echo "web.sh: unknown option $arg (use --serve, --test)" >&2; exit 2 ;;
+        *) host=$arg ;;
+    esac
+done
+
+install_missing emscripten chromium
+# emcc runs its JavaScript tools with node; a node that is not Debian's own
+# finds Debian's packaged modules only through NODE_PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+if [ ! -f "$host/CMakeCache.txt" ]; then
+    cmake -S . -B "$host" -G Ninja >/dev/null
+fi
+host=$(realpath "$host")
+host_targets=(orvalis_media)
+[ $test = 1 ] && host_targets+=(modrender orvalis-capture)
+cmake --build "$host" --target "${host_targets[@]}"
+
+emcmake cmake -S . -B build-web -G Ninja -DORVALIS_ASSET_DIR="$host/assets/media" \
+    -DORVALIS_HOST_BUILD="$host" >/dev/null
+cmake --build build-web
+echo "web.sh: the page is in build-web/site"
+
+if [ $test = 1 ]; then
+    (cd build-web && ctest --output-on-failure ${ORVALIS_WEB_CTEST_ARGS:-})
+fi
+
+if [ $serve = 1 ]; then
+    port=${ORVALIS_WEB_PORT:-8017}
+    echo "web.sh: serving the show at http://127.0.0.1:$port/ (Ctrl-C stops)"
+    exec python3 -c '
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    # Browsers compile .wasm while it downloads only when it says what it is.
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])),
+    functools.partial(Handler, directory=sys.argv[2]))
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+' "$port" build-web/site
+fi
