@@ -1,22 +1,12 @@
 #include "demo/show.h"
-#include "assets/assets.h"
 #include "demo/frame.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
-#include "music/driver.h"
 #include <cstdio>
 
 void show_begin() {
     std::puts("Orvalis...");
     build_effect_tables();
-}
-
-int show_load_music() {
-    std::puts("Initializing music...");
-    int sound = mzx_init();
-    if (!sound) mzx_init_silent();
-    mzx_get(formula3);
-    return sound;
 }
 
 void show_clock_started() { timeline_reset(); }

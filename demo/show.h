@@ -12,7 +12,8 @@ void show_begin();
 
 // "Initializing music...": the sound device and the song. Without a device
 // the song still paces the show, silently; returns 0 then (sd_errorstr
-// says why), 1 with sound. The song is not started.
+// says why), 1 with sound. The song is not started. Only in builds with
+// the SDL front end (startup_sdl.cpp).
 int show_load_music();
 
 // The start-up wait is over once the position has left the -37 it reads
