@@ -37,7 +37,10 @@ cmake --build "$host" --target "${host_targets[@]}"
 
 emcmake cmake -S . -B build-web -G Ninja -DORVALIS_ASSET_DIR="$host/assets/media" \
     -DORVALIS_HOST_BUILD="$host" >/dev/null
-cmake --build build-web
+# The page, and the two programs its checks compare with the host build's.
+web_targets=(orvalis_site)
+[ $test = 1 ] && web_targets+=(modrender orvalis-capture)
+cmake --build build-web --target "${web_targets[@]}"
 echo "web.sh: the page is in build-web/site"
 
 if [ $test = 1 ]; then
