@@ -3,6 +3,7 @@
 #include "effects/maf.h"
 
 #include <algorithm>
+#include <cstring>
 
 int32_t maf_table[640][256];
 
@@ -61,12 +62,105 @@ static void maf_runs(const uint8_t *src, uint8_t *dst, int32_t along, int32_t ac
     }
 }
 
+// Four neighbouring columns are blurred at once, one byte lane each of a
+// 32-bit sum. A lane never leaves 0..255 once a step is complete (a window
+// holds at most r terms of at most 255 / r each, and only terms added before
+// are taken out), so wrapping 32-bit adds and subtracts give every lane
+// exactly the sum the scalar filter keeps: carries and borrows between lanes
+// cancel out. The frame is walked down in strips one cache line (eight such
+// words) wide, row by row, so each line of the source and the destination is
+// fetched once; the strip's terms wait in a ring of r rows until they leave
+// the window, so each source pixel is looked up once.
+constexpr int32_t maf_strip_words = 8;
+static uint32_t maf_ring[640][maf_strip_words];
+static uint8_t maf_weights[256];
+
+static inline uint32_t maf_load(const uint8_t *p)
+{
+    uint32_t w;
+    std::memcpy(&w, __builtin_assume_aligned(p, 4), 4);
+    return w;
+}
+
+static inline void maf_store(uint8_t *p, uint32_t w)
+{
+    std::memcpy(__builtin_assume_aligned(p, 4), &w, 4);
+}
+
+// The weights of the four pixels of a word, in the same lanes.
+static inline uint32_t maf_terms(uint32_t x)
+{
+    const uint8_t *w8 = maf_weights;
+    return w8[x & 255] | w8[(x >> 8) & 255] << 8 | w8[(x >> 16) & 255] << 16 |
+           static_cast<uint32_t>(w8[x >> 24]) << 24;
+}
+
+// One strip of `words` words (at most maf_strip_words) over n rows.
+static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stride, int32_t n,
+                      int32_t r)
+{
+    const int32_t a = r / 2, b = r - a;
+    uint32_t sum[maf_strip_words] = {};
+    for (int32_t j = 0; j < a; j++, in += stride)
+        for (int32_t i = 0; i < words; i++)
+            sum[i] += maf_ring[j][i] = maf_terms(maf_load(in + 4 * i));
+    for (int32_t k = 0; k < b; k++, in += stride, d += stride) {
+        uint32_t *slot = maf_ring[a + k];
+        for (int32_t i = 0; i < words; i++) {
+            sum[i] += slot[i] = maf_terms(maf_load(in + 4 * i));
+            maf_store(d + 4 * i, sum[i]);
+        }
+    }
+    int32_t old = 0;
+    for (int32_t k = b; k < n - a; k++, in += stride, d += stride) {
+        uint32_t *slot = maf_ring[old];
+        for (int32_t i = 0; i < words; i++) {
+            const uint32_t t = maf_terms(maf_load(in + 4 * i));
+            sum[i] += t - slot[i];
+            slot[i] = t;
+            maf_store(d + 4 * i, sum[i]);
+        }
+        if (++old == r)
+            old = 0;
+    }
+    for (int32_t k = n - a; k < n; k++, d += stride) {
+        const uint32_t *slot = maf_ring[old];
+        for (int32_t i = 0; i < words; i++) {
+            sum[i] -= slot[i];
+            maf_store(d + 4 * i, sum[i]);
+        }
+        if (++old == r)
+            old = 0;
+    }
+}
+
+// The packed walk applies to word-aligned regions whose window fits in the
+// column and whose weights keep every lane within a byte.
+static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, int32_t width, int32_t n,
+                            int32_t stride, int32_t r)
+{
+    if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 ||
+        reinterpret_cast<uintptr_t>(src) % 4 != 0 || reinterpret_cast<uintptr_t>(dst) % 4 != 0)
+        return false;
+    for (int32_t l = 0; l < 256; l++) {
+        const int32_t w = maf_table[r][l];
+        if (w < 0 || w * r > 255)
+            return false;
+        maf_weights[l] = static_cast<uint8_t>(w);
+    }
+    for (int32_t x = 0; x < width; x += 4 * maf_strip_words)
+        maf_strip(src + x, dst + x, std::min(maf_strip_words, (width - x) / 4), stride, n, r);
+    return true;
+}
+
 void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
               int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
               int32_t stride, int32_t /*spare*/, int32_t r)
 {
-    maf_runs(src + src_y * stride + src_x, dst + dst_y * stride + dst_x, stride, 1, height,
-             width, r);
+    const uint8_t *s = src + src_y * stride + src_x;
+    uint8_t *d = dst + dst_y * stride + dst_x;
+    if (!maf_vert_packed(s, d, width, height, stride, r))
+        maf_runs(s, d, stride, 1, height, width, r);
 }
 
 void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,

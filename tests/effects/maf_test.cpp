@@ -109,6 +109,47 @@ TEST_F(Maf, LongWindowsMatchTheClippedSum)
     }
 }
 
+// A busy picture through regions of every shape the filter may take: the
+// whole frame, narrow and unaligned regions, windows from 1 to the column's
+// height. Every output pixel must be the clipped window sum of its column.
+TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture)
+{
+    constexpr int32_t stride = 320, rows = 200;
+    alignas(4) static uint8_t src[stride * rows], dst[stride * rows];
+    uint32_t seed = 12345;
+    for (uint8_t &p : src) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<uint8_t>(seed >> 23);
+    }
+    struct Case { int32_t x, y, w, h, r; };
+    const Case cases[] = {
+        {0, 0, 320, 200, 1},   {0, 0, 320, 200, 10}, {0, 0, 320, 200, 25},
+        {0, 0, 320, 200, 60},  {0, 0, 320, 200, 61}, {0, 0, 320, 200, 200},
+        {4, 3, 36, 50, 7},     {8, 0, 4, 200, 33},   {1, 5, 30, 40, 6},
+        {2, 2, 37, 9, 4},      {12, 1, 44, 1, 1},
+    };
+    for (const Case &c : cases) {
+        std::memset(dst, 9, sizeof dst);
+        vert_maf(src, dst, c.x, c.y, c.x, c.y, c.w, c.h, stride, 200, c.r);
+        for (int32_t x = 0; x < c.w; x++) {
+            std::vector<uint8_t> column(c.h);
+            for (int32_t y = 0; y < c.h; y++)
+                column[y] = src[(c.y + y) * stride + c.x + x];
+            const std::vector<int32_t> want = clipped_window(column, c.r);
+            for (int32_t y = 0; y < c.h; y++)
+                ASSERT_EQ(dst[(c.y + y) * stride + c.x + x], want[y])
+                    << "region " << c.x << "," << c.y << " " << c.w << "x" << c.h << " r " << c.r
+                    << " at " << x << "," << y;
+        }
+        if (c.y + c.h < rows) {
+            EXPECT_EQ(dst[(c.y + c.h) * stride + c.x], 9) << "below the region";
+        }
+        if (c.x > 0) {
+            EXPECT_EQ(dst[c.y * stride + c.x - 1], 9) << "left of the region";
+        }
+    }
+}
+
 TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture)
 {
     constexpr int32_t w = 40, h = 30;
