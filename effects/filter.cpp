@@ -1,6 +1,7 @@
 // Feedback filter: blend tables, history image and the zooming resampler.
 #include "effects/filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -9,7 +10,7 @@ uint8_t kerto_taulu1[256 * 256];
 uint8_t kerto_taulu2[256 * 256];
 uint8_t kerto_taulu3[256 * 256];
 int32_t kertaa_320[256];
-uint8_t old_kokko[320 * 200];
+alignas(32) uint8_t old_kokko[320 * 200];
 int32_t kokko_first_call = 1;
 
 void init_filter()
@@ -32,51 +33,130 @@ void clear_old_kokko()
     std::memset(old_kokko, 0, sizeof old_kokko);
 }
 
+// The four 8.8 steps and the start of the resampler, from the zooms and the
+// angle, in double precision once per call.
+struct kokko_steps {
+    int32_t r0, c0, cx, sy, sx, cy;
+};
+
+static kokko_steps kokko_steps_for(int32_t zoom_x, int32_t zoom_y, int32_t angle)
+{
+    const double pi = std::numbers::pi;
+    const double turn = (2.0 * angle) * (pi / 360);
+    kokko_steps k;
+    k.cx = static_cast<int32_t>(zoom_x * std::cos(turn));
+    k.sy = static_cast<int32_t>(zoom_y * std::sin((2.0 * angle) * (-pi / 360)));
+    k.sx = static_cast<int32_t>(zoom_x * std::sin(turn));
+    k.cy = static_cast<int32_t>(zoom_y * std::cos(turn));
+    // Output (160, 120) always samples source (160, 120): 30720 = 120 * 256
+    // and 40960 = 160 * 256 in 8.8.
+    k.r0 = 30720 - 120 * k.cy - 160 * k.sy;
+    k.c0 = 40960 - 120 * k.sx - 160 * k.cx;
+    return k;
+}
+
 void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
                   int32_t zoom_x, int32_t zoom_y, int32_t angle)
 {
     if (height <= 0)
         return;
-    const double pi = std::numbers::pi;
-    const double turn = (2.0 * angle) * (pi / 360);
-    const int32_t cx = static_cast<int32_t>(zoom_x * std::cos(turn));
-    const int32_t sy = static_cast<int32_t>(zoom_y * std::sin((2.0 * angle) * (-pi / 360)));
-    const int32_t sx = static_cast<int32_t>(zoom_x * std::sin(turn));
-    const int32_t cy = static_cast<int32_t>(zoom_y * std::cos(turn));
-    // Output (160, 120) always samples source (160, 120): 30720 = 120 * 256
-    // and 40960 = 160 * 256 in 8.8.
-    const int32_t r0 = 30720 - 120 * cy - 160 * sy;
-    const int32_t c0 = 40960 - 120 * sx - 160 * cx;
-    rotate_kokko_rows(dst, src, width, height, r0, c0, cx, sy, sx, cy);
+    const kokko_steps k = kokko_steps_for(zoom_x, zoom_y, angle);
+    rotate_kokko_rows(dst, src, width, height, k.r0, k.c0, k.cx, k.sy, k.sx, k.cy);
+}
+
+constexpr int32_t kokko_pixels = 320 * 200;
+constexpr int32_t kokko_last_r = 51199;
+
+// What one output row of the resampler reads: the lowest and highest linear
+// source offsets its in-range samples can take. Rows and columns change
+// linearly along the row, so the ends of the row bound them.
+struct kokko_reach {
+    int64_t lo, hi;
+};
+
+static kokko_reach kokko_row_reach(int32_t width, int32_t r, int32_t c, int32_t sy, int32_t cx)
+{
+    const int64_t last = width - 1;
+    const int64_t r1 = r + last * sy, c1 = c + last * cx;
+    const int64_t rlo = std::max<int64_t>(std::min<int64_t>(r, r1), 1);
+    const int64_t rhi = std::min<int64_t>(std::max<int64_t>(r, r1), kokko_last_r);
+    const int64_t clo = std::min<int64_t>(c, c1), chi = std::max<int64_t>(c, c1);
+    return {320 * (rlo >> 8) + (clo >> 8), 320 * (rhi >> 8) + (chi >> 8)};
+}
+
+// One output row. When every sample of the row lies inside the source the
+// tests drop out of the loop, and without a turn the source row is fixed.
+static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, int32_t r, int32_t c,
+                             int32_t sy, int32_t cx)
+{
+    const int64_t last = width - 1;
+    const int64_t r1 = r + last * sy;
+    const kokko_reach reach = kokko_row_reach(width, r, c, sy, cx);
+    const bool inside = std::min<int64_t>(r, r1) >= 1 && std::max<int64_t>(r, r1) <= kokko_last_r &&
+                        reach.lo >= 0 && reach.hi < kokko_pixels;
+    if (inside && sy == 0) {
+        const uint8_t *row = src + kertaa_320[r >> 8];
+        uint8_t *const end = out + width;
+        for (uint8_t *const end4 = out + (width & ~3); out != end4;) {
+            *out++ = row[c >> 8];
+            c += cx;
+            *out++ = row[c >> 8];
+            c += cx;
+            *out++ = row[c >> 8];
+            c += cx;
+            *out++ = row[c >> 8];
+            c += cx;
+        }
+        for (; out != end; c += cx)
+            *out++ = row[c >> 8];
+    } else if (inside) {
+        for (int32_t x = 0; x < width; x++, r += sy, c += cx)
+            out[x] = src[kertaa_320[r >> 8] + (c >> 8)];
+    } else {
+        for (int32_t x = 0; x < width; x++, r += sy, c += cx) {
+            // Row 0 is only taken from fractional positions; the column is
+            // folded into the linear offset, which must stay in the frame.
+            if (r >= 1 && r <= kokko_last_r) {
+                int32_t at = kertaa_320[r >> 8] + (c >> 8);
+                if (at >= 0 && at < kokko_pixels)
+                    out[x] = src[at];
+            }
+        }
+    }
 }
 
 void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
                        int32_t r0, int32_t c0, int32_t cx, int32_t sy, int32_t sx, int32_t cy)
 {
-    for (int32_t y = 0; y < height; y++) {
-        int32_t r = r0 + y * cy;
-        int32_t c = c0 + y * sx;
-        uint8_t *out = dst + y * width;
-        for (int32_t x = 0; x < width; x++) {
-            // Row 0 is only taken from fractional positions; the column is
-            // folded into the linear offset, which must stay in the frame.
-            if (r >= 1 && r <= 51199) {
-                int32_t at = kertaa_320[r >> 8] + (c >> 8);
-                if (at >= 0 && at < 320 * 200)
-                    out[x] = src[at];
-            }
-            r += sy;
-            c += cx;
-        }
+    for (int32_t y = 0; y < height; y++)
+        rotate_kokko_row(dst + y * width, src, width, r0 + y * cy, c0 + y * sx, sy, cx);
+}
+
+static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8_t *blend)
+{
+    for (uint8_t *const end = frame + 320; frame != end;) {
+        *frame = blend[*history++ * 256 + *frame];
+        frame++;
+        *frame = blend[*history++ * 256 + *frame];
+        frame++;
+        *frame = blend[*history++ * 256 + *frame];
+        frame++;
+        *frame = blend[*history++ * 256 + *frame];
+        frame++;
     }
 }
 
 void filter_blend(uint8_t *frame, const uint8_t *blend)
 {
-    for (int32_t k = 0; k < 320 * 200; k++)
-        frame[k] = blend[old_kokko[k] * 256 + frame[k]];
+    for (int32_t y = 0; y < 200; y++)
+        filter_blend_row(frame + 320 * y, old_kokko + 320 * y, blend);
 }
 
+// Blend and resample in one sweep down the frame, so that the rows the
+// resampler reads and writes are still in the cache from the blend. A history
+// row is rewritten only once the blend has read it, and only from frame rows
+// the blend has finished: the result is that of the two passes one after the
+// other.
 void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table)
 {
     if (kokko_first_call) {
@@ -84,6 +164,18 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
         clear_old_kokko();
         kokko_first_call = 0;
     }
-    filter_blend(frame, table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3);
-    rotate_kokko(old_kokko, frame, 320, 200, zoom, zoom, angle);
+    const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
+    const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
+    int32_t y = 0;
+    for (int32_t j = 0; j < 200; j++) {
+        filter_blend_row(frame + 320 * j, old_kokko + 320 * j, blend);
+        for (; y <= j; y++) {
+            const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
+            if (kokko_row_reach(320, r, c, k.sy, k.cx).hi >= 320 * (j + 1))
+                break;
+            rotate_kokko_row(old_kokko + 320 * y, frame, 320, r, c, k.sy, k.cx);
+        }
+    }
+    for (; y < 200; y++)
+        rotate_kokko_row(old_kokko + 320 * y, frame, 320, k.r0 + y * k.cy, k.c0 + y * k.sx, k.sy, k.cx);
 }
