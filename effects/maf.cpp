@@ -1,9 +1,9 @@
 // Moving-average blur: the weight table and the running-sum filter shared by
 // both directions.
 #include "effects/maf.h"
+#include "effects/words.h"
 
 #include <algorithm>
-#include <cstring>
 
 int32_t maf_table[640][256];
 
@@ -75,18 +75,6 @@ constexpr int32_t maf_strip_words = 8;
 static uint32_t maf_ring[640][maf_strip_words];
 static uint8_t maf_weights[256];
 
-static inline uint32_t maf_load(const uint8_t *p)
-{
-    uint32_t w;
-    std::memcpy(&w, __builtin_assume_aligned(p, 4), 4);
-    return w;
-}
-
-static inline void maf_store(uint8_t *p, uint32_t w)
-{
-    std::memcpy(__builtin_assume_aligned(p, 4), &w, 4);
-}
-
 // The weights of the four pixels of a word, in the same lanes.
 static inline uint32_t maf_terms(uint32_t x)
 {
@@ -103,22 +91,22 @@ static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stri
     uint32_t sum[maf_strip_words] = {};
     for (int32_t j = 0; j < a; j++, in += stride)
         for (int32_t i = 0; i < words; i++)
-            sum[i] += maf_ring[j][i] = maf_terms(maf_load(in + 4 * i));
+            sum[i] += maf_ring[j][i] = maf_terms(words_load(in + 4 * i));
     for (int32_t k = 0; k < b; k++, in += stride, d += stride) {
         uint32_t *slot = maf_ring[a + k];
         for (int32_t i = 0; i < words; i++) {
-            sum[i] += slot[i] = maf_terms(maf_load(in + 4 * i));
-            maf_store(d + 4 * i, sum[i]);
+            sum[i] += slot[i] = maf_terms(words_load(in + 4 * i));
+            words_store(d + 4 * i, sum[i]);
         }
     }
     int32_t old = 0;
     for (int32_t k = b; k < n - a; k++, in += stride, d += stride) {
         uint32_t *slot = maf_ring[old];
         for (int32_t i = 0; i < words; i++) {
-            const uint32_t t = maf_terms(maf_load(in + 4 * i));
+            const uint32_t t = maf_terms(words_load(in + 4 * i));
             sum[i] += t - slot[i];
             slot[i] = t;
-            maf_store(d + 4 * i, sum[i]);
+            words_store(d + 4 * i, sum[i]);
         }
         if (++old == r)
             old = 0;
@@ -127,7 +115,7 @@ static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stri
         const uint32_t *slot = maf_ring[old];
         for (int32_t i = 0; i < words; i++) {
             sum[i] -= slot[i];
-            maf_store(d + 4 * i, sum[i]);
+            words_store(d + 4 * i, sum[i]);
         }
         if (++old == r)
             old = 0;
@@ -139,8 +127,8 @@ static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stri
 static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, int32_t width, int32_t n,
                             int32_t stride, int32_t r)
 {
-    if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 ||
-        reinterpret_cast<uintptr_t>(src) % 4 != 0 || reinterpret_cast<uintptr_t>(dst) % 4 != 0)
+    if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 || !words_aligned(src) ||
+        !words_aligned(dst))
         return false;
     for (int32_t l = 0; l < 256; l++) {
         const int32_t w = maf_table[r][l];

@@ -1,5 +1,7 @@
 // The one-bit animation player and its file loader.
 #include "effects/video.h"
+#include "effects/words.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,7 @@ static void video_build_weights(float frac) {
 }
 
 // The pixel loops: two weight-table lookups and an add per pixel.
-void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode) {
+static void video_blend_pixels(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode) {
     const uint8_t *bits = video_bit_table;
     if (mode) {
         for (int32_t i = 0; i < video_frame_bytes; i++, dst += 8) {
@@ -81,6 +83,63 @@ void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mod
                 int32_t sum = video_floor_weights[a[k]] + video_ceil_weights[b[k]] + dst[k];
                 dst[k] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
             }
+        }
+    }
+}
+
+// The weighted pixels of each half of a frame byte, four to a word: entry n
+// of a low table holds the levels of the pixels 8b..8b + 3 that a low nibble
+// n stands for, a high table those of 8b + 4..8b + 7. Rebuilt at every call.
+static uint32_t video_floor_lo[16], video_floor_hi[16], video_ceil_lo[16], video_ceil_hi[16];
+
+// Fills the tables from the bit table and the weights; false when some floor
+// and ceiling level add up beyond a byte, so that the four pixels of a word
+// cannot be added in one go.
+static bool video_build_nibbles() {
+    const uint8_t *bits = video_bit_table;
+    int32_t floor_max = 0, ceil_max = 0;
+    for (int32_t n = 0; n < 16; n++) {
+        uint8_t f_lo[4], f_hi[4], c_lo[4], c_hi[4];
+        for (int32_t k = 0; k < 4; k++) {
+            f_lo[k] = video_floor_weights[bits[8 * n + k]];
+            f_hi[k] = video_floor_weights[bits[8 * (n << 4) + 4 + k]];
+            c_lo[k] = video_ceil_weights[bits[8 * n + k]];
+            c_hi[k] = video_ceil_weights[bits[8 * (n << 4) + 4 + k]];
+            floor_max = std::max<int32_t>(floor_max, std::max(f_lo[k], f_hi[k]));
+            ceil_max = std::max<int32_t>(ceil_max, std::max(c_lo[k], c_hi[k]));
+        }
+        std::memcpy(&video_floor_lo[n], f_lo, 4);
+        std::memcpy(&video_floor_hi[n], f_hi, 4);
+        std::memcpy(&video_ceil_lo[n], c_lo, 4);
+        std::memcpy(&video_ceil_hi[n], c_hi, 4);
+    }
+    return floor_max + ceil_max <= 255;
+}
+
+// A frame byte's eight pixels come from two nibble lookups per frame and one
+// word add per half; in add mode the sum is added to the destination with a
+// cap per lane, and a half with no lit pixel leaves it as it is.
+void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode) {
+    if (!words_aligned(dst) || !video_build_nibbles()) {
+        video_blend_pixels(dst, lo, hi, mode);
+        return;
+    }
+    const uint32_t *floor_lo = video_floor_lo, *floor_hi = video_floor_hi;
+    const uint32_t *ceil_lo = video_ceil_lo, *ceil_hi = video_ceil_hi;
+    const uint8_t *const end = lo + video_frame_bytes;
+    if (mode) {
+        for (; lo != end; lo++, hi++, dst += 8) {
+            const uint32_t a = *lo, b = *hi;
+            words_store(dst, floor_lo[a & 15] + ceil_lo[b & 15]);
+            words_store(dst + 4, floor_hi[a >> 4] + ceil_hi[b >> 4]);
+        }
+    } else {
+        for (; lo != end; lo++, hi++, dst += 8) {
+            const uint32_t a = *lo, b = *hi;
+            if (const uint32_t left = floor_lo[a & 15] + ceil_lo[b & 15])
+                words_store(dst, words_add_capped(words_load(dst), left));
+            if (const uint32_t right = floor_hi[a >> 4] + ceil_hi[b >> 4])
+                words_store(dst + 4, words_add_capped(words_load(dst + 4), right));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "effects/video.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +182,43 @@ TEST_F(Video, AddModeSumsOntoTheFrameAndCapsAt255) {
     show_video(frame.data(), &clip.rec, 0, 0);
     EXPECT_EQ(frame[6 * 8], 227);
     EXPECT_EQ(frame[8 * 8], 227);
+}
+
+// Busy frames over a busy picture, in both modes, at fractions that make
+// every lane of a word reach the cap or stop short of it, also through a
+// destination that does not start on a word: every pixel must be the sum of
+// its two weighted bits (plus the old pixel, capped, in add mode).
+TEST_F(Video, EveryPixelIsItsWeightedBitsOnABusyPicture) {
+    std::vector<uint8_t> data(2 * video_frame_bytes);
+    uint32_t seed = 99;
+    for (uint8_t &b : data) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case {
+        float pos;
+        int32_t mode;
+        size_t shift;  // bytes between a word boundary and the destination
+    } cases[] = {
+        {0.5f, 0, 0}, {0.25f, 0, 0}, {0.0f, 0, 0}, {0.9f, 0, 0},
+        {0.5f, 1, 0}, {0.7f, 1, 0},  {0.3f, 0, 1}, {0.3f, 1, 3},
+    };
+    for (const Case &c : cases) {
+        video_record rec = {c.pos, "", data.data(), 2};
+        std::vector<uint8_t> pic(320 * 200 + 8);
+        for (uint8_t &p : pic) p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        alignas(4) static uint8_t dst[320 * 200 + 8];
+        std::copy(pic.begin(), pic.end(), dst);
+        show_video(dst + c.shift, &rec, 0, c.mode);
+        const double p = rec.position;
+        const uint8_t *lo = data.data() + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), 2.0), 2.0);
+        const uint8_t *hi = data.data() + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), 2.0), 2.0);
+        for (int32_t i = 0; i < 320 * 200; i++) {
+            const int32_t bit = i % 8, byte = i / 8;
+            int32_t want = video_floor_weights[(lo[byte] >> bit & 1) ? 254 : 0] +
+                           video_ceil_weights[(hi[byte] >> bit & 1) ? 254 : 0];
+            if (c.mode == 0) want = std::min(255, want + pic[c.shift + i]);
+            ASSERT_EQ(dst[c.shift + i], want) << "position " << c.pos << " mode " << c.mode << " pixel " << i;
+        }
+        EXPECT_EQ(dst[c.shift + 320 * 200], pic[c.shift + 320 * 200]) << "past the frame";
+    }
 }
 
 TEST_F(Video, FarBackwardsStepStaysInsideTheClip) {
