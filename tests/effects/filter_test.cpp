@@ -176,6 +176,33 @@ TEST_F(Filter, FrameLoopSettingsMapEveryPixel)
     }
 }
 
+// A call blends the whole frame and then resamples it into the history,
+// whatever the zoom and the turn: with a busy history and frame, the frame
+// and the history come out as the two steps made one after the other.
+TEST_F(Filter, OneCallIsTheBlendThenTheResample)
+{
+    struct Case { int32_t zoom, angle; };
+    const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
+    static uint8_t history[n_pixels], frame[n_pixels], want_frame[n_pixels], want_history[n_pixels];
+    uint32_t seed = 7;
+    for (const Case &c : cases) {
+        for (int32_t k = 0; k < n_pixels; k++) {
+            history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        }
+        for (int32_t k = 0; k < n_pixels; k++)
+            want_frame[k] = kerto_taulu1[history[k] * 256 + frame[k]];
+        std::memcpy(want_history, history, sizeof history);
+        rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
+
+        std::memcpy(old_kokko, history, sizeof history);
+        filter_kokko(frame, 0, c.zoom, c.angle, 0);
+        EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0) << "zoom " << c.zoom << " angle " << c.angle;
+        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0)
+            << "zoom " << c.zoom << " angle " << c.angle;
+    }
+}
+
 TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory)
 {
     init_filter();
