@@ -33,15 +33,38 @@ void init_tunneli() {
 }
 
 // The index is 16 bits: the low half of the sum tiles the texture both
-// ways. Two loops, so the per-pixel work carries no mode test.
-void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
-    for (int32_t k = 0; k < 320 * 200; k++)
-        dst[k] = texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff];
+// ways. Entry and offset are added in the top half of a word, where the
+// carry out of the index falls off by itself, and the index is its top half.
+static inline uint8_t tunnel_texel(const uint8_t *texels, uint32_t offset_hi, int32_t entry) {
+    return texels[(offset_hi + (static_cast<uint32_t>(entry) << 16)) >> 16];
 }
 
+void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
+    const uint32_t hi = offset << 16;
+    const int32_t *m = muunnos;
+    for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
+        dst[0] = tunnel_texel(texels, hi, m[0]);
+        dst[1] = tunnel_texel(texels, hi, m[1]);
+        dst[2] = tunnel_texel(texels, hi, m[2]);
+        dst[3] = tunnel_texel(texels, hi, m[3]);
+    }
+}
+
+// The comparison with the threshold becomes a 256-entry table per call, so
+// the pixel loop is the plain one plus a lookup.
+static uint8_t tunnel_levels[256];
+
 void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold) {
-    for (int32_t k = 0; k < 320 * 200; k++)
-        dst[k] = threshold < texels[(offset + static_cast<uint32_t>(muunnos[k])) & 0xffff] ? 150 : 0;
+    uint8_t *const level = tunnel_levels;
+    for (int32_t t = 0; t < 256; t++) level[t] = threshold < t ? 150 : 0;
+    const uint32_t hi = offset << 16;
+    const int32_t *m = muunnos;
+    for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
+        dst[0] = level[tunnel_texel(texels, hi, m[0])];
+        dst[1] = level[tunnel_texel(texels, hi, m[1])];
+        dst[2] = level[tunnel_texel(texels, hi, m[2])];
+        dst[3] = level[tunnel_texel(texels, hi, m[3])];
+    }
 }
 
 // The frame's one sine stays out here, away from the pixel loops.
