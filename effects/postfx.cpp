@@ -1,7 +1,10 @@
 // Block brightening, film dust and the rolling film strip.
 #include "effects/postfx.h"
+#include "effects/words.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -20,36 +23,69 @@ const uint8_t dust_pattern_b[16] = {
     0, 1, 1, 0,
 };
 
+// Raises n pixels by c (-256..256): capped at 255 from above, wrapping below
+// 0. Word-aligned stretches take four pixels at a time.
+static void blox_raise(uint8_t *p, int32_t n, int32_t c)
+{
+    if (c == 0)
+        return;
+    if (c == 256) {
+        std::memset(p, 255, static_cast<size_t>(n));
+        return;
+    }
+    uint8_t *const end = p + n;
+    for (; p != end && !words_aligned(p); p++) {
+        const int32_t v = *p + c;
+        *p = v < 256 ? static_cast<uint8_t>(v) : 255;
+    }
+    const uint32_t lanes = static_cast<uint32_t>(c & 255) * 0x01010101u;
+    if (c > 0) {
+        for (; end - p >= 4; p += 4)
+            words_store(p, words_add_capped(words_load(p), lanes));
+    } else {
+        for (; end - p >= 4; p += 4)
+            words_store(p, words_add_wrapped(words_load(p), lanes));
+    }
+    for (; p != end; p++) {
+        const int32_t v = *p + c;
+        *p = v < 256 ? static_cast<uint8_t>(v) : 255;
+    }
+}
+
+// The block's raise, narrowed to -256..256 with the same result per pixel:
+// from 256 up everything saturates, and below 0 only the low 8 bits of the
+// sum are kept.
+static int32_t blox_narrow(int64_t raise)
+{
+    return raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise) : static_cast<int32_t>(raise & 255) - 256;
+}
+
 void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias)
 {
     if (size < 1)
         return;
+    // The sum of a block's samples times the gain is worked out in 32 bits
+    // where it provably fits (the frame loop's gains always do: a 20-pixel
+    // block holds 49 samples), in 64 bits otherwise.
+    const int64_t most = int64_t{255} * ((std::min(size, frame_w) + 2) / 3) * ((std::min(size, frame_h) + 2) / 3);
+    const bool narrow = std::abs(int64_t{gain}) * most <= INT32_MAX;
     for (int32_t y0 = 0; y0 < frame_h; y0 += size) {
         const int32_t y1 = std::min(y0 + size, frame_h);
         for (int32_t x0 = 0; x0 < frame_w; x0 += size) {
             const int32_t x1 = std::min(x0 + size, frame_w);
-            int64_t sum = 0, count = 0;
+            int32_t sum = 0, count = 0;
             for (int32_t y = y0; y < y1; y += 3) {
+                const uint8_t *row = frame + y * frame_w;
                 for (int32_t x = x0; x < x1; x += 3) {
-                    sum += frame[y * frame_w + x];
+                    sum += row[x];
                     count++;
                 }
             }
-            // 64-bit so that large blocks and gains cannot overflow; equal to
-            // the 32-bit result wherever that one is defined.
-            const int64_t raise = ((sum * gain) / 255) / count + bias;
-            // Narrowed to -256..256 with the same result per pixel: from 256
-            // up everything saturates, and below 0 only the low 8 bits of
-            // the sum are kept.
-            const int32_t c = raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise)
-                                                              : static_cast<int32_t>(raise & 255) - 256;
-            for (int32_t y = y0; y < y1; y++) {
-                uint8_t *p = frame + y * frame_w;
-                for (int32_t x = x0; x < x1; x++) {
-                    const int32_t v = p[x] + c;
-                    p[x] = v < 256 ? static_cast<uint8_t>(v) : 255;
-                }
-            }
+            const int64_t raise = narrow ? int64_t{(sum * gain) / 255 / count} + bias
+                                         : (int64_t{sum} * gain) / 255 / count + bias;
+            const int32_t c = blox_narrow(raise);
+            for (int32_t y = y0; y < y1; y++)
+                blox_raise(frame + y * frame_w + x0, x1 - x0, c);
         }
     }
 }

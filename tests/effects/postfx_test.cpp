@@ -71,6 +71,45 @@ TEST(Blox, LastBlockRowSamples)
     }
 }
 
+// The blocks of a busy picture, each raised by its own sampled mean, against
+// the rule worked out pixel by pixel in 64 bits: raises that cap some pixels
+// of a block and not others, negative ones that wrap, gains too large for
+// 32-bit sums, and a frame that does not start on a word.
+TEST(Blox, BusyPictureFollowsTheRule)
+{
+    struct Case { int32_t size, gain, bias; size_t shift; };
+    const Case cases[] = {
+        {20, 37, 5, 0},   {32, 244, 0, 0}, {20, -90, 3, 0}, {20, 60, -200, 0}, {7, 255, 1, 0},
+        {20, 400000, 0, 0}, {32, 120, 0, 1}, {20, 30, 2, 3},
+    };
+    std::vector<uint8_t> pic(n_pixels + 4);
+    uint32_t seed = 5;
+    for (uint8_t &p : pic)
+        p = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (const Case &c : cases) {
+        std::vector<uint8_t> got(pic);
+        blox(got.data() + c.shift, c.size, c.gain, c.bias);
+        const uint8_t *f = pic.data() + c.shift;
+        for (int32_t y0 = 0; y0 < 200; y0 += c.size) {
+            for (int32_t x0 = 0; x0 < 320; x0 += c.size) {
+                int64_t sum = 0, count = 0;
+                for (int32_t y = y0; y < std::min(y0 + c.size, 200); y += 3)
+                    for (int32_t x = x0; x < std::min(x0 + c.size, 320); x += 3, count++)
+                        sum += f[y * 320 + x];
+                const int64_t raise = sum * c.gain / 255 / count + c.bias;
+                for (int32_t y = y0; y < std::min(y0 + c.size, 200); y++) {
+                    for (int32_t x = x0; x < std::min(x0 + c.size, 320); x++) {
+                        const int64_t v = f[y * 320 + x] + raise;
+                        const uint8_t want = v < 256 ? static_cast<uint8_t>(v & 255) : 255;
+                        ASSERT_EQ(got[c.shift + y * 320 + x], want)
+                            << "size " << c.size << " gain " << c.gain << " bias " << c.bias << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Blox, SizeBelowOneDoesNothing)
 {
     std::vector<uint8_t> f = picture();
