@@ -151,9 +151,7 @@ void effect_pipeline(int32_t tick) {
     if (!f.video_off) show_video(buf, scene_video(), tick * 20, 16 - 16 * (f.tunnel ? 1 : 0));
     if (f.text_strip != 255) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
     if (f.blur != 0) {
-        vert_maf(buf, buf2, 0, 0, 0, 0, frame_width, frame_height, frame_width, frame_height,
-                 blur_radius(tick));
-        std::memcpy(buf, buf2, frame_bytes);
+        vert_maf_back(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
     }
     switch (f.feedback) {
     case 1: filter_kokko(curbuf, tick, 250, 0, 0); break;

@@ -4,6 +4,7 @@
 #include "effects/words.h"
 
 #include <algorithm>
+#include <cstring>
 
 int32_t maf_table[640][256];
 
@@ -83,39 +84,47 @@ static inline uint32_t maf_terms(uint32_t x)
            static_cast<uint32_t>(w8[x >> 24]) << 24;
 }
 
-// One strip of `words` words (at most maf_strip_words) over n rows.
-static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stride, int32_t n,
-                      int32_t r)
+// One strip of `words` words (at most maf_strip_words) over n rows. With
+// Back, each output row is also written over its source row, whose terms
+// are in the ring by then: a source row is read only as it enters the window.
+template <bool Back>
+static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t words, int32_t stride,
+                      int32_t n, int32_t r)
 {
     const int32_t a = r / 2, b = r - a;
     uint32_t sum[maf_strip_words] = {};
+    auto put = [&](int32_t i) {
+        words_store(d + 4 * i, sum[i]);
+        if constexpr (Back)
+            words_store(back + 4 * i, sum[i]);
+    };
     for (int32_t j = 0; j < a; j++, in += stride)
         for (int32_t i = 0; i < words; i++)
             sum[i] += maf_ring[j][i] = maf_terms(words_load(in + 4 * i));
-    for (int32_t k = 0; k < b; k++, in += stride, d += stride) {
+    for (int32_t k = 0; k < b; k++, in += stride, d += stride, back += stride) {
         uint32_t *slot = maf_ring[a + k];
         for (int32_t i = 0; i < words; i++) {
             sum[i] += slot[i] = maf_terms(words_load(in + 4 * i));
-            words_store(d + 4 * i, sum[i]);
+            put(i);
         }
     }
     int32_t old = 0;
-    for (int32_t k = b; k < n - a; k++, in += stride, d += stride) {
+    for (int32_t k = b; k < n - a; k++, in += stride, d += stride, back += stride) {
         uint32_t *slot = maf_ring[old];
         for (int32_t i = 0; i < words; i++) {
             const uint32_t t = maf_terms(words_load(in + 4 * i));
             sum[i] += t - slot[i];
             slot[i] = t;
-            words_store(d + 4 * i, sum[i]);
+            put(i);
         }
         if (++old == r)
             old = 0;
     }
-    for (int32_t k = n - a; k < n; k++, d += stride) {
+    for (int32_t k = n - a; k < n; k++, d += stride, back += stride) {
         const uint32_t *slot = maf_ring[old];
         for (int32_t i = 0; i < words; i++) {
             sum[i] -= slot[i];
-            words_store(d + 4 * i, sum[i]);
+            put(i);
         }
         if (++old == r)
             old = 0;
@@ -123,9 +132,10 @@ static void maf_strip(const uint8_t *in, uint8_t *d, int32_t words, int32_t stri
 }
 
 // The packed walk applies to word-aligned regions whose window fits in the
-// column and whose weights keep every lane within a byte.
-static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, int32_t width, int32_t n,
-                            int32_t stride, int32_t r)
+// column and whose weights keep every lane within a byte. back, when not
+// null, is src again, to be overwritten with the result too.
+static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, uint8_t *back, int32_t width,
+                            int32_t n, int32_t stride, int32_t r)
 {
     if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 || !words_aligned(src) ||
         !words_aligned(dst))
@@ -136,8 +146,13 @@ static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, int32_t width, int
             return false;
         maf_weights[l] = static_cast<uint8_t>(w);
     }
-    for (int32_t x = 0; x < width; x += 4 * maf_strip_words)
-        maf_strip(src + x, dst + x, std::min(maf_strip_words, (width - x) / 4), stride, n, r);
+    for (int32_t x = 0; x < width; x += 4 * maf_strip_words) {
+        const int32_t words = std::min(maf_strip_words, (width - x) / 4);
+        if (back)
+            maf_strip<true>(src + x, dst + x, back + x, words, stride, n, r);
+        else
+            maf_strip<false>(src + x, dst + x, nullptr, words, stride, n, r);
+    }
     return true;
 }
 
@@ -147,8 +162,22 @@ void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
 {
     const uint8_t *s = src + src_y * stride + src_x;
     uint8_t *d = dst + dst_y * stride + dst_x;
-    if (!maf_vert_packed(s, d, width, height, stride, r))
+    if (!maf_vert_packed(s, d, nullptr, width, height, stride, r))
         maf_runs(s, d, stride, 1, height, width, r);
+}
+
+void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t stride, int32_t r)
+{
+    uint8_t *s = src + y * stride + x;
+    uint8_t *d = dst + y * stride + x;
+    if (maf_vert_packed(s, d, s, width, height, stride, r))
+        return;
+    maf_runs(s, d, stride, 1, height, width, r);
+    if (r < 0 || r > 639 || width <= 0)
+        return;
+    for (int32_t row = 0; row < height; row++)
+        std::memcpy(s + row * stride, d + row * stride, static_cast<size_t>(width));
 }
 
 void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,

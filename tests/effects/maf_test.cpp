@@ -150,6 +150,33 @@ TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture)
     }
 }
 
+// The frame loop's form: the same blur, left in the destination and over
+// the source region, the rest of both images untouched; also where the
+// region cannot be walked a word at a time, and with a window length that
+// writes nothing.
+TEST_F(Maf, BlurWrittenBackMatchesTheBlur)
+{
+    constexpr int32_t stride = 320, rows = 200;
+    static uint8_t src[stride * rows], want[stride * rows], dst[stride * rows];
+    struct Case { int32_t x, y, w, h, r; };
+    const Case cases[] = {{0, 0, 320, 200, 25}, {4, 8, 64, 100, 60}, {3, 1, 33, 20, 5}, {0, 0, 320, 200, 640}};
+    for (const Case &c : cases) {
+        for (int32_t k = 0; k < stride * rows; k++)
+            src[k] = static_cast<uint8_t>(k * 13 + k / 320 * 7);
+        std::memset(want, 3, sizeof want);
+        vert_maf(src, want, c.x, c.y, c.x, c.y, c.w, c.h, stride, 0, c.r);
+        std::memset(dst, 3, sizeof dst);
+        std::vector<uint8_t> before(src, src + stride * rows);
+        vert_maf_back(src, dst, c.x, c.y, c.w, c.h, stride, c.r);
+        for (int32_t k = 0; k < stride * rows; k++) {
+            const int32_t x = k % stride, y = k / stride;
+            const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && c.r <= 639;
+            ASSERT_EQ(dst[k], want[k]) << "r " << c.r << " at " << x << "," << y;
+            ASSERT_EQ(src[k], inside ? want[k] : before[k]) << "r " << c.r << " source at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture)
 {
     constexpr int32_t w = 40, h = 30;
