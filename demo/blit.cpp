@@ -1,5 +1,6 @@
 #include "demo/blit.h"
 #include "demo/frame.h"
+#include <bit>
 #include <cstring>
 
 uint16_t palette_table[256];
@@ -9,10 +10,32 @@ int32_t palette_level(int32_t g, int32_t step, int32_t offset) {
     return c < 0 ? 0 : c > 255 ? 255 : c;
 }
 
+// The palette widened to words, so that a pair of screen pixels is two
+// lookups, a shift and one 32-bit store. Rebuilt at every blit.
+static uint32_t blit_wide[256];
+
+// One row two pixels per store, the left one at the lower address; false
+// when the row does not start on a word. Kept out of line so that the table
+// stays a plain pointer in a register.
+[[gnu::noinline]] static bool blit_row_pairs(uint16_t *row, const uint8_t *src, const uint32_t *wide) {
+    if ((uintptr_t)row % 4 != 0) return false;
+    constexpr int left = std::endian::native == std::endian::little ? 0 : 16;
+    uint8_t *out = (uint8_t *)row;
+    for (const uint8_t *const end = src + frame_width; src != end; src += 4, out += 8) {
+        const uint32_t a = wide[src[0]] << left | wide[src[1]] << (16 - left);
+        const uint32_t b = wide[src[2]] << left | wide[src[3]] << (16 - left);
+        std::memcpy(__builtin_assume_aligned(out, 4), &a, 4);
+        std::memcpy(__builtin_assume_aligned(out + 4, 4), &b, 4);
+    }
+    return true;
+}
+
 void blit_frame(const uint8_t *frame, uint8_t *pixels, int32_t pitch) {
+    for (int32_t g = 0; g < 256; g++) blit_wide[g] = palette_table[g];
     for (int32_t r = 0; r < frame_height; r++) {
         uint16_t *row = (uint16_t *)(pixels + (r + letterbox_top) * pitch);
         const uint8_t *src = frame + r * frame_width;
+        if (blit_row_pairs(row, src, blit_wide)) continue;
         for (int32_t x = 0; x < frame_width; x++) row[x] = palette_table[src[x]];
     }
 }

@@ -17,7 +17,8 @@ TEST(Blit, LetterboxedWithPitchHonoured) {
     for (int g = 0; g < 256; g++) palette_table[g] = (uint16_t)(0x1000 + g);
     std::vector<uint8_t> frame(frame_bytes);
     for (int i = 0; i < frame_bytes; i++) frame[i] = (uint8_t)(i * 7 + i / 320);
-    for (int32_t pitch : {640, 704, 1280}) {
+    // 642: every other row starts off a word boundary.
+    for (int32_t pitch : {640, 642, 704, 1280}) {
         std::vector<uint8_t> pixels((size_t)pitch * screen_height, 0xAB);
         blit_frame(frame.data(), pixels.data(), pitch);
         for (int y = 0; y < screen_height; y++) {
