@@ -51,12 +51,12 @@ void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
 }
 
 // The comparison with the threshold becomes a 256-entry table per call, so
-// the pixel loop is the plain one plus a lookup.
+// the pixel loop is the plain one plus a lookup. The loop is kept out of line
+// so that the table stays a plain pointer in a register.
 static uint8_t tunnel_levels[256];
 
-void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold) {
-    uint8_t *const level = tunnel_levels;
-    for (int32_t t = 0; t < 256; t++) level[t] = threshold < t ? 150 : 0;
+[[gnu::noinline]] static void tunnel_leveled(uint8_t *dst, const uint8_t *texels, uint32_t offset,
+                                              const uint8_t *level) {
     const uint32_t hi = offset << 16;
     const int32_t *m = muunnos;
     for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
@@ -65,6 +65,11 @@ void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int3
         dst[2] = level[tunnel_texel(texels, hi, m[2])];
         dst[3] = level[tunnel_texel(texels, hi, m[3])];
     }
+}
+
+void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold) {
+    for (int32_t t = 0; t < 256; t++) tunnel_levels[t] = threshold < t ? 150 : 0;
+    tunnel_leveled(dst, texels, offset, tunnel_levels);
 }
 
 // The frame's one sine stays out here, away from the pixel loops.
