@@ -114,8 +114,16 @@ int mix_runlength(const mix_voice *v, int remaining) {
   uint64_t p = mix_pos64(v), s = mix_step64(v);
   if (p > last) return 0;
   if (s == 0) return remaining;
+  // Most runs last the whole pass: a multiply tells, without a division.
+  if (remaining > 0 && s <= UINT64_MAX / (uint64_t)remaining && (uint64_t)remaining * s <= last - p) return remaining;
   // Below last, p + j * s cannot pass 2^64, so no wrap-around happens in a run.
-  uint64_t n = (last - p) / s;
+  // With the low 8 bits of the step 0 (as the period conversion makes it)
+  // those of the distance cannot change the quotient, and a short loop's
+  // distance then fits a 32-bit division.
+  const uint64_t gap = last - p;
+  uint64_t n = (s & 255) == 0 && (gap >> 8) <= UINT32_MAX && (s >> 8) <= UINT32_MAX
+                   ? (uint32_t)(gap >> 8) / (uint32_t)(s >> 8)
+                   : gap / s;
   return n < (uint64_t)remaining ? (int)n : remaining;
 }
 
@@ -159,20 +167,32 @@ template <typename Add> static inline void mix_runs(mix_voice *v, int count, Add
   }
 }
 
-// The first voice of a mono pass stores its contributions instead of adding
-// them to a cleared accumulator: the same values, one pass over it less.
-template <bool Store> static inline void mix_put(int32_t *a, uint32_t v) {
-  if constexpr (Store)
-    *a = (int32_t)v;
-  else
-    mix_add(a, v);
+// Where a mono pass puts a voice's (or a pair's) contribution to output
+// sample k: the first voices of the pass store it in the accumulator instead
+// of adding it to a cleared one, later ones add to it, and the last voices
+// of a 16-bit pass add it to the accumulator's value and write the clipped
+// sample straight to the output, one pass over the samples less each.
+enum mix_sink_kind { mix_sink_store, mix_sink_add, mix_sink_out, mix_sink_add_out };
+
+// Outside the 16-bit range v >> 31 is 0 or -1, and 0x7fff flips that to the
+// nearer end; the test and the fix need no constants in registers.
+static inline int16_t mix_clip16(int32_t v) {
+  return (int16_t)((uint32_t)v + 32768u > 65535u ? (v >> 31) ^ 0x7fff : v);
 }
 
-template <bool Store> static void mix_mono_plain_t(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
-  const int8_t *d = v->data;
-  mix_runs(v, count, [=](int k, uint32_t i0, uint32_t, uint32_t) {
-    mix_put<Store>(&acc[k], mix_plainterm(gain, d[i0]));
-  });
+template <mix_sink_kind Sink> static inline void mix_sink(int32_t *acc, int16_t *out, int k, uint32_t v) {
+  if constexpr (Sink == mix_sink_store)
+    acc[k] = (int32_t)v;
+  else if constexpr (Sink == mix_sink_add)
+    mix_add(&acc[k], v);
+  else if constexpr (Sink == mix_sink_out)
+    out[k] = mix_clip16((int32_t)v);
+  else
+    out[k] = mix_clip16((int32_t)((uint32_t)acc[k] + v));
+}
+
+template <bool Store> static inline void mix_put(int32_t *a, uint32_t v) {
+  mix_sink<Store ? mix_sink_store : mix_sink_add>(a, nullptr, 0, v);
 }
 
 template <bool Store> static void mix_mono_interp_t(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
@@ -194,35 +214,156 @@ static inline uint32_t mix_plainsample(mix_voice *v, bool at_bound, uint32_t gai
   return mix_plainterm(gain, v->data[v->pos]);
 }
 
-// Two voices in one sweep over the accumulator, the song's common case:
-// runs end where either voice reaches a bound, and at that sample the other
-// voice steps as usual. The sums wrap as the two separate adds would.
-template <bool Store>
-static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int count, uint32_t ga, uint32_t gb) {
+// One run of two voices, in 64 bits.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_pair_run(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc,
+                                           int16_t *out, int n) {
   const int8_t *da = a->data, *db = b->data;
+  uint64_t p = mix_pos64(a), q = mix_pos64(b);
+  const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+  for (int i = 0; i < n; i++) {
+    p += sa;
+    q += sb;
+    mix_sink<Sink>(acc, out, i, mix_plainterm(ga, da[p >> 32]) + mix_plainterm(gb, db[q >> 32]));
+  }
+  mix_setpos64(a, p);
+  mix_setpos64(b, q);
+}
+
+// The same for the steps the period conversion makes at 44100 Hz: less than
+// a byte, with the low 8 bits of the fraction 0. Those 8 bits of a position
+// then never change and never carry, so a position fits one register as a
+// byte offset from a base pointer and the top 24 bits of the fraction
+// (8.24), as long as the base is moved on every 255 samples. Two registers
+// fewer per voice than 32.32: the loop needs no spills on a 16-register core.
+static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) {
+  return a->step == 0 && b->step == 0 && (a->stepfrac & 255) == 0 && (b->stepfrac & 255) == 0;
+}
+
+// How many of the remaining steps of s (below 2^24) an 8.24 offset f can
+// take before it leaves the 8 bits: all of them when they fit, else 255
+// (after k < 256 steps of less than 1 the offset is at most k).
+static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
+  if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
+  return remaining < 255 ? remaining : 255;
+}
+
+// Up to a chunk of samples from the bases p and q; f and g come back advanced.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g,
+                                             uint32_t sf, uint32_t sg, uint32_t ga, uint32_t gb, int32_t *acc,
+                                             int16_t *out, int n) {
+  uint32_t x = f, y = g;
+  // Unrolled, the loop would run out of registers.
+#pragma GCC unroll 2
+  for (int i = 0; i < n; i++) {
+    x += sf;
+    y += sg;
+    mix_sink<Sink>(acc, out, i, mix_plainterm(ga, p[x >> 24]) + mix_plainterm(gb, q[y >> 24]));
+  }
+  f = x;
+  g = y;
+}
+
+template <mix_sink_kind Sink>
+static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
+                                int n) {
+  const int8_t *p = a->data + a->pos, *q = b->data + b->pos;
+  uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
+  const uint32_t sf = a->stepfrac >> 8, sg = b->stepfrac >> 8;
+  for (int done = 0; done < n;) {
+    const int chunk = mix_chunk(f > g ? f : g, sf > sg ? sf : sg, n - done);
+    mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, out + done, chunk);
+    p += f >> 24;
+    q += g >> 24;
+    f &= 0xffffff;
+    g &= 0xffffff;
+    done += chunk;
+  }
+  a->pos = (uint32_t)(p - a->data);
+  b->pos = (uint32_t)(q - b->data);
+  a->posfrac = f << 8 | (a->posfrac & 255);
+  b->posfrac = g << 8 | (b->posfrac & 255);
+}
+
+// One voice alone, in the same form.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain,
+                                               int32_t *acc, int16_t *out, int n) {
+  uint32_t x = f;
+#pragma GCC unroll 2
+  for (int i = 0; i < n; i++) {
+    x += sf;
+    mix_sink<Sink>(acc, out, i, mix_plainterm(gain, p[x >> 24]));
+  }
+  f = x;
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
+  const int8_t *p = v->data + v->pos;
+  uint32_t f = v->posfrac >> 8;
+  const uint32_t sf = v->stepfrac >> 8;
+  for (int done = 0; done < n;) {
+    const int chunk = mix_chunk(f, sf, n - done);
+    mix_single_chunk<Sink>(p, f, sf, gain, acc + done, out + done, chunk);
+    p += f >> 24;
+    f &= 0xffffff;
+    done += chunk;
+  }
+  v->pos = (uint32_t)(p - v->data);
+  v->posfrac = f << 8 | (v->posfrac & 255);
+}
+
+// One voice over a pass, run by run.
+template <mix_sink_kind Sink>
+static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain) {
+  int k = 0;
+  while (k < count) {
+    int n = mix_runlength(v, count - k);
+    if (v->step == 0 && (v->stepfrac & 255) == 0) {
+      mix_single_run_narrow<Sink>(v, gain, acc + k, out + k, n);
+    } else {
+      uint64_t p = mix_pos64(v);
+      const uint64_t s = mix_step64(v);
+      for (int i = 0; i < n; i++) {
+        p += s;
+        mix_sink<Sink>(acc, out, k + i, mix_plainterm(gain, v->data[p >> 32]));
+      }
+      mix_setpos64(v, p);
+    }
+    k += n;
+    if (k == count) break;
+    mix_step(v);
+    mix_bound(v);
+    mix_sink<Sink>(acc, out, k++, mix_plainterm(gain, v->data[v->pos]));
+  }
+}
+
+// Two voices in one sweep over the samples, the song's common case: runs end
+// where either voice reaches a bound, and at that sample the other voice
+// steps as usual. The sums wrap as the two separate adds would.
+template <mix_sink_kind Sink>
+static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga,
+                                uint32_t gb) {
   int k = 0;
   while (k < count) {
     int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
     int n = na < nb ? na : nb;
-    uint64_t pa = mix_pos64(a), pb = mix_pos64(b);
-    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
-    for (int i = 0; i < n; i++) {
-      pa += sa;
-      pb += sb;
-      mix_put<Store>(&acc[k + i], mix_plainterm(ga, da[pa >> 32]) + mix_plainterm(gb, db[pb >> 32]));
-    }
-    mix_setpos64(a, pa);
-    mix_setpos64(b, pb);
+    if (mix_pair_narrow(a, b))
+      mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, out + k, n);
+    else
+      mix_pair_run<Sink>(a, b, ga, gb, acc + k, out + k, n);
     k += n;
     if (k == count) break;
     uint32_t t = mix_plainsample(a, na == n, ga);
     t += mix_plainsample(b, nb == n, gb);
-    mix_put<Store>(&acc[k++], t);
+    mix_sink<Sink>(acc, out, k++, t);
   }
 }
 
 void mix_mono_plain(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
-  mix_mono_plain_t<false>(v, acc, count, gain);
+  mix_mono_plain_to<mix_sink_add>(v, acc, nullptr, count, gain);
 }
 
 void mix_mono_interp(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
@@ -391,28 +532,47 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
       heard[nheard] = v;
       gains[nheard++] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
     }
-    bool filled = false;
+    bool filled = false, written = false;
+    int16_t *out = sixteen ? (int16_t *)buf + done : nullptr;
     for (int i = 0; i < nheard; i++) {
       mix_voice *v = heard[i];
       if (mix_interpolate) {
         filled ? mix_mono_interp_t<false>(v, mix_accum, n, gains[i]) : mix_mono_interp_t<true>(v, mix_accum, n, gains[i]);
-      } else if (i + 1 < nheard) {
-        if (filled)
-          mix_mono_plain_pair<false>(v, heard[i + 1], mix_accum, n, gains[i], gains[i + 1]);
-        else
-          mix_mono_plain_pair<true>(v, heard[i + 1], mix_accum, n, gains[i], gains[i + 1]);
+        filled = true;
+        continue;
+      }
+      // The voices that end the pass write a 16-bit output themselves,
+      // unless a hook wants the accumulator.
+      const bool last = out && !mix_monohook && i + 2 >= nheard;
+      const mix_sink_kind sink = last ? (filled ? mix_sink_add_out : mix_sink_out) : (filled ? mix_sink_add : mix_sink_store);
+      if (i + 1 < nheard) {
+        mix_voice *w = heard[i + 1];
+        switch (sink) {
+        case mix_sink_store: mix_mono_plain_pair<mix_sink_store>(v, w, mix_accum, out, n, gains[i], gains[i + 1]); break;
+        case mix_sink_add: mix_mono_plain_pair<mix_sink_add>(v, w, mix_accum, out, n, gains[i], gains[i + 1]); break;
+        case mix_sink_out: mix_mono_plain_pair<mix_sink_out>(v, w, mix_accum, out, n, gains[i], gains[i + 1]); break;
+        case mix_sink_add_out: mix_mono_plain_pair<mix_sink_add_out>(v, w, mix_accum, out, n, gains[i], gains[i + 1]); break;
+        }
         i++;
       } else {
-        filled ? mix_mono_plain_t<false>(v, mix_accum, n, gains[i]) : mix_mono_plain_t<true>(v, mix_accum, n, gains[i]);
+        switch (sink) {
+        case mix_sink_store: mix_mono_plain_to<mix_sink_store>(v, mix_accum, out, n, gains[i]); break;
+        case mix_sink_add: mix_mono_plain_to<mix_sink_add>(v, mix_accum, out, n, gains[i]); break;
+        case mix_sink_out: mix_mono_plain_to<mix_sink_out>(v, mix_accum, out, n, gains[i]); break;
+        case mix_sink_add_out: mix_mono_plain_to<mix_sink_add_out>(v, mix_accum, out, n, gains[i]); break;
+        }
       }
       filled = true;
+      written = last;
     }
     if (!filled) std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
     if (mix_monohook) mix_monohook(mix_accum, n);
-    if (sixteen)
-      mix_out16((int16_t *)buf + done, mix_accum, n);
-    else
-      mix_out8((uint8_t *)buf + done, mix_accum, n);
+    if (!written) {
+      if (sixteen)
+        mix_out16((int16_t *)buf + done, mix_accum, n);
+      else
+        mix_out8((uint8_t *)buf + done, mix_accum, n);
+    }
     done += n;
   }
 }
