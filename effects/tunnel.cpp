@@ -6,6 +6,9 @@
 float cos_table[200];
 float sin_table[320];
 int32_t muunnos[320 * 200];
+// muunnos kept to its low 16 bits, all the texel index needs: the pixel
+// loops read half the memory.
+static uint16_t tunnel_lens[320 * 200];
 
 void init_tunneli() {
     for (int32_t i = 0; i < 200; i++)
@@ -30,18 +33,19 @@ void init_tunneli() {
             entry = v < 256 ? u + 256 * v : u + 256 * (v - 256);
         }
     }
+    for (int32_t k = 0; k < 320 * 200; k++) tunnel_lens[k] = static_cast<uint16_t>(muunnos[k]);
 }
 
 // The index is 16 bits: the low half of the sum tiles the texture both
 // ways. Entry and offset are added in the top half of a word, where the
 // carry out of the index falls off by itself, and the index is its top half.
-static inline uint8_t tunnel_texel(const uint8_t *texels, uint32_t offset_hi, int32_t entry) {
-    return texels[(offset_hi + (static_cast<uint32_t>(entry) << 16)) >> 16];
+static inline uint8_t tunnel_texel(const uint8_t *texels, uint32_t offset_hi, uint32_t entry) {
+    return texels[(offset_hi + (entry << 16)) >> 16];
 }
 
 void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
     const uint32_t hi = offset << 16;
-    const int32_t *m = muunnos;
+    const uint16_t *m = tunnel_lens;
     for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
         dst[0] = tunnel_texel(texels, hi, m[0]);
         dst[1] = tunnel_texel(texels, hi, m[1]);
@@ -58,7 +62,7 @@ static uint8_t tunnel_levels[256];
 [[gnu::noinline]] static void tunnel_leveled(uint8_t *dst, const uint8_t *texels, uint32_t offset,
                                               const uint8_t *level) {
     const uint32_t hi = offset << 16;
-    const int32_t *m = muunnos;
+    const uint16_t *m = tunnel_lens;
     for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
         dst[0] = level[tunnel_texel(texels, hi, m[0])];
         dst[1] = level[tunnel_texel(texels, hi, m[1])];
