@@ -17,6 +17,11 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+// mix_out16 narrows eight values per instruction here: a separate pass over
+// the accumulator is cheaper than clipping each sample in the mixing loop.
+constexpr bool mix_clip_in_loop = false;
+#else
+constexpr bool mix_clip_in_loop = true;
 #endif
 
 int mix_rate = 44100;
@@ -543,7 +548,7 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
       }
       // The voices that end the pass write a 16-bit output themselves,
       // unless a hook wants the accumulator.
-      const bool last = out && !mix_monohook && i + 2 >= nheard;
+      const bool last = mix_clip_in_loop && out && !mix_monohook && i + 2 >= nheard;
       const mix_sink_kind sink = last ? (filled ? mix_sink_add_out : mix_sink_out) : (filled ? mix_sink_add : mix_sink_store);
       if (i + 1 < nheard) {
         mix_voice *w = heard[i + 1];
