@@ -6,9 +6,39 @@
 float cos_table[200];
 float sin_table[320];
 int32_t muunnos[320 * 200];
-// muunnos kept to its low 16 bits, all the texel index needs: the pixel
-// loops read half the memory.
-static uint16_t tunnel_lens[320 * 200];
+
+// The lens as the pixel loops read it. Only the low 16 bits of an entry
+// matter, and along a row neighbouring pixels map to neighbouring texels, so
+// the steps from one entry to the next (mod 65536) are few: each pixel keeps
+// a one-byte code of its step, a row's first pixel the code of step 0 from
+// the row's first entry. A frame reads a quarter of muunnos's bytes. A lens
+// with more than 256 distinct steps is read from muunnos itself.
+static uint8_t tunnel_codes[320 * 200];
+static uint32_t tunnel_steps[256];      // by code, in the top half of a word
+static uint32_t tunnel_row_first[200];  // in the top half of a word
+static bool tunnel_coded = false;
+
+static void tunnel_encode() {
+    int32_t count = 0;
+    auto code_of = [&](uint32_t step) -> int32_t {
+        for (int32_t c = 0; c < count; c++)
+            if (tunnel_steps[c] == step) return c;
+        if (count == 256) return -1;
+        tunnel_steps[count] = step;
+        return count++;
+    };
+    tunnel_coded = false;
+    for (int32_t i = 0; i < 200; i++) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(muunnos + 320 * i);
+        tunnel_row_first[i] = row[0] << 16;
+        for (int32_t j = 0; j < 320; j++) {
+            const int32_t c = code_of(j == 0 ? 0 : (row[j] - row[j - 1]) << 16);
+            if (c < 0) return;
+            tunnel_codes[320 * i + j] = static_cast<uint8_t>(c);
+        }
+    }
+    tunnel_coded = true;
+}
 
 void init_tunneli() {
     for (int32_t i = 0; i < 200; i++)
@@ -33,47 +63,52 @@ void init_tunneli() {
             entry = v < 256 ? u + 256 * v : u + 256 * (v - 256);
         }
     }
-    for (int32_t k = 0; k < 320 * 200; k++) tunnel_lens[k] = static_cast<uint16_t>(muunnos[k]);
+    tunnel_encode();
 }
+
+// The tables reached through pointers the compiler cannot see through, so
+// the pixel loops keep each in a register of its own instead of working
+// every access out from a base shared with other tables.
+static uint8_t tunnel_levels[256];
+static const uint32_t *volatile tunnel_steps_at = tunnel_steps;
+static const uint8_t *volatile tunnel_levels_at = tunnel_levels;
 
 // The index is 16 bits: the low half of the sum tiles the texture both
-// ways. Entry and offset are added in the top half of a word, where the
-// carry out of the index falls off by itself, and the index is its top half.
-static inline uint8_t tunnel_texel(const uint8_t *texels, uint32_t offset_hi, uint32_t entry) {
-    return texels[(offset_hi + (entry << 16)) >> 16];
-}
-
-void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
+// ways. Entries, steps and offset are added in the top half of a word,
+// where the carry out of the index falls off by itself, and the index is the
+// top half. With Leveled the texel goes through the level table.
+template <bool Leveled> static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
+    const uint8_t *level = tunnel_levels_at;
+    auto put = [=](uint8_t *out, uint32_t at) { *out = Leveled ? level[texels[at >> 16]] : texels[at >> 16]; };
     const uint32_t hi = offset << 16;
-    const uint16_t *m = tunnel_lens;
-    for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
-        dst[0] = tunnel_texel(texels, hi, m[0]);
-        dst[1] = tunnel_texel(texels, hi, m[1]);
-        dst[2] = tunnel_texel(texels, hi, m[2]);
-        dst[3] = tunnel_texel(texels, hi, m[3]);
+    if (!tunnel_coded) {
+        for (int32_t k = 0; k < 320 * 200; k++) put(dst + k, hi + (static_cast<uint32_t>(muunnos[k]) << 16));
+        return;
+    }
+    const uint8_t *code = tunnel_codes;
+    const uint32_t *steps = tunnel_steps_at;
+    for (int32_t i = 0; i < 200; i++) {
+        uint32_t at = hi + tunnel_row_first[i];
+        for (uint8_t *const end = dst + 320; dst != end; dst += 4, code += 4) {
+            at += steps[code[0]];
+            put(dst, at);
+            at += steps[code[1]];
+            put(dst + 1, at);
+            at += steps[code[2]];
+            put(dst + 2, at);
+            at += steps[code[3]];
+            put(dst + 3, at);
+        }
     }
 }
+
+void tunnel_plain(uint8_t *dst, const uint8_t *texels, uint32_t offset) { tunnel_pixels<false>(dst, texels, offset); }
 
 // The comparison with the threshold becomes a 256-entry table per call, so
-// the pixel loop is the plain one plus a lookup. The loop is kept out of line
-// so that the table stays a plain pointer in a register.
-static uint8_t tunnel_levels[256];
-
-[[gnu::noinline]] static void tunnel_leveled(uint8_t *dst, const uint8_t *texels, uint32_t offset,
-                                              const uint8_t *level) {
-    const uint32_t hi = offset << 16;
-    const uint16_t *m = tunnel_lens;
-    for (uint8_t *const end = dst + 320 * 200; dst != end; dst += 4, m += 4) {
-        dst[0] = level[tunnel_texel(texels, hi, m[0])];
-        dst[1] = level[tunnel_texel(texels, hi, m[1])];
-        dst[2] = level[tunnel_texel(texels, hi, m[2])];
-        dst[3] = level[tunnel_texel(texels, hi, m[3])];
-    }
-}
-
+// the pixel loop is the plain one plus a lookup.
 void tunnel_threshold(uint8_t *dst, const uint8_t *texels, uint32_t offset, int32_t threshold) {
     for (int32_t t = 0; t < 256; t++) tunnel_levels[t] = threshold < t ? 150 : 0;
-    tunnel_leveled(dst, texels, offset, tunnel_levels);
+    tunnel_pixels<true>(dst, texels, offset);
 }
 
 // The frame's one sine stays out here, away from the pixel loops.
