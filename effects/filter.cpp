@@ -132,16 +132,18 @@ void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t 
         rotate_kokko_row(dst + y * width, src, width, r0 + y * cy, c0 + y * sx, sy, cx);
 }
 
+// One row of the blend through a table whose rows lie `pitch` bytes apart.
+template <int32_t pitch>
 static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8_t *blend)
 {
     for (uint8_t *const end = frame + 320; frame != end;) {
-        *frame = blend[*history++ * 256 + *frame];
+        *frame = blend[*history++ * pitch + *frame];
         frame++;
-        *frame = blend[*history++ * 256 + *frame];
+        *frame = blend[*history++ * pitch + *frame];
         frame++;
-        *frame = blend[*history++ * 256 + *frame];
+        *frame = blend[*history++ * pitch + *frame];
         frame++;
-        *frame = blend[*history++ * 256 + *frame];
+        *frame = blend[*history++ * pitch + *frame];
         frame++;
     }
 }
@@ -149,8 +151,17 @@ static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8
 void filter_blend(uint8_t *frame, const uint8_t *blend)
 {
     for (int32_t y = 0; y < 200; y++)
-        filter_blend_row(frame + 320 * y, old_kokko + 320 * y, blend);
+        filter_blend_row<256>(frame + 320 * y, old_kokko + 320 * y, blend);
 }
+
+// With 256-byte rows every table row starts in the same cache set, so the
+// set of an entry follows the frame level alone: a picture of few levels
+// (the tunnel's 150, the white of saturated video) crowds its lookups into
+// one or two of the eight sets of a 64-way cache. filter_kokko reads the
+// table once per call into rows 288 bytes apart, where the set also follows
+// the history level, and looks up that copy.
+constexpr int32_t kokko_skew_pitch = 288;
+alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 
 // Blend and resample in one sweep down the frame, so that the rows the
 // resampler reads and writes are still in the cache from the blend. A history
@@ -166,9 +177,11 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     }
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
+    for (int32_t h = 0; h < 256; h++)
+        std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
     int32_t y = 0;
     for (int32_t j = 0; j < 200; j++) {
-        filter_blend_row(frame + 320 * j, old_kokko + 320 * j, blend);
+        filter_blend_row<kokko_skew_pitch>(frame + 320 * j, old_kokko + 320 * j, kokko_skewed);
         for (; y <= j; y++) {
             const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
             if (kokko_row_reach(320, r, c, k.sy, k.cx).hi >= 320 * (j + 1))
