@@ -119,8 +119,9 @@ int mix_runlength(const mix_voice *v, int remaining) {
   uint64_t p = mix_pos64(v), s = mix_step64(v);
   if (p > last) return 0;
   if (s == 0) return remaining;
-  // Most runs last the whole pass: a multiply tells, without a division.
-  if (remaining > 0 && s <= UINT64_MAX / (uint64_t)remaining && (uint64_t)remaining * s <= last - p) return remaining;
+  // Most runs last the whole pass: a multiply tells, without a division (a
+  // step under 2^32 times a count under 2^31 stays within 64 bits).
+  if (remaining > 0 && (s >> 32) == 0 && (uint64_t)(uint32_t)remaining * s <= last - p) return remaining;
   // Below last, p + j * s cannot pass 2^64, so no wrap-around happens in a run.
   // With the low 8 bits of the step 0 (as the period conversion makes it)
   // those of the distance cannot change the quotient, and a short loop's
