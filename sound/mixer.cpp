@@ -240,11 +240,15 @@ template <mix_sink_kind Sink>
 // a byte, with the low 8 bits of the fraction 0. Those 8 bits of a position
 // then never change and never carry, so a position fits one register as a
 // byte offset from a base pointer and the top 24 bits of the fraction
-// (8.24), as long as the base is moved on every 255 samples. Two registers
-// fewer per voice than 32.32: the loop needs no spills on a 16-register core.
-static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) {
-  return a->step == 0 && b->step == 0 && (a->stepfrac & 255) == 0 && (b->stepfrac & 255) == 0;
-}
+// (8.24), as long as the base moves on before the offset leaves its 8 bits.
+// On a 32-bit core that is two registers fewer per voice than 32.32, and the
+// pair loop runs without spills; a 64-bit core keeps a 32.32 position in one
+// register anyway.
+constexpr bool mix_narrow_pays = sizeof(void *) == 4;
+
+static bool mix_narrow(const mix_voice *v) { return mix_narrow_pays && v->step == 0 && (v->stepfrac & 255) == 0; }
+
+static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) { return mix_narrow(a) && mix_narrow(b); }
 
 // How many of the remaining steps of s (below 2^24) an 8.24 offset f can
 // take before it leaves the 8 bits: all of them when they fit, else 255
@@ -327,7 +331,7 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
   int k = 0;
   while (k < count) {
     int n = mix_runlength(v, count - k);
-    if (v->step == 0 && (v->stepfrac & 255) == 0) {
+    if (mix_narrow(v)) {
       mix_single_run_narrow<Sink>(v, gain, acc + k, out + k, n);
     } else {
       uint64_t p = mix_pos64(v);
