@@ -197,6 +197,15 @@ template <mix_sink_kind Sink> static inline void mix_sink(int32_t *acc, int16_t 
     out[k] = mix_clip16((int32_t)((uint32_t)acc[k] + v));
 }
 
+// Where a run's output samples start: only passes that write 16-bit samples
+// have an output buffer, and the others must not offset a null pointer.
+template <mix_sink_kind Sink> static inline int16_t *mix_outat(int16_t *out, int k) {
+  if constexpr (Sink == mix_sink_out || Sink == mix_sink_add_out)
+    return out + k;
+  else
+    return nullptr;
+}
+
 template <bool Store> static inline void mix_put(int32_t *a, uint32_t v) {
   mix_sink<Store ? mix_sink_store : mix_sink_add>(a, nullptr, 0, v);
 }
@@ -283,7 +292,7 @@ static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_
   const uint32_t sf = a->stepfrac >> 8, sg = b->stepfrac >> 8;
   for (int done = 0; done < n;) {
     const int chunk = mix_chunk(f > g ? f : g, sf > sg ? sf : sg, n - done);
-    mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, out + done, chunk);
+    mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
     p += f >> 24;
     q += g >> 24;
     f &= 0xffffff;
@@ -316,7 +325,7 @@ static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int
   const uint32_t sf = v->stepfrac >> 8;
   for (int done = 0; done < n;) {
     const int chunk = mix_chunk(f, sf, n - done);
-    mix_single_chunk<Sink>(p, f, sf, gain, acc + done, out + done, chunk);
+    mix_single_chunk<Sink>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
     p += f >> 24;
     f &= 0xffffff;
     done += chunk;
@@ -332,7 +341,7 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
   while (k < count) {
     int n = mix_runlength(v, count - k);
     if (mix_narrow(v)) {
-      mix_single_run_narrow<Sink>(v, gain, acc + k, out + k, n);
+      mix_single_run_narrow<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
     } else {
       uint64_t p = mix_pos64(v);
       const uint64_t s = mix_step64(v);
@@ -361,9 +370,9 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
     int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
     int n = na < nb ? na : nb;
     if (mix_pair_narrow(a, b))
-      mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, out + k, n);
+      mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
     else
-      mix_pair_run<Sink>(a, b, ga, gb, acc + k, out + k, n);
+      mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
     k += n;
     if (k == count) break;
     uint32_t t = mix_plainsample(a, na == n, ga);
