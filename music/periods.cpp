@@ -7,6 +7,7 @@
 // row 9 entry 83, rows 10 and 11 entry 72, row 13 entry 72), which are kept.
 #include "music/periods.h"
 
+// clang-format off
 const uint16_t pt_periodtable[16 * pt_rownotes] = {
     // row 0, finetune 0
     3424, 3232, 3048, 2880, 2712, 2560, 2416, 2280, 2152, 2032, 1920, 1812,
@@ -171,5 +172,7 @@ const int16_t pt_squaretable[64] = {
 };
 
 int16_t pt_randtable[64];
+
+// clang-format on
 
 const int16_t *const pt_waveforms[4] = {pt_sinetable, pt_ramptable, pt_squaretable, pt_randtable};

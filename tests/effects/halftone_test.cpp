@@ -69,6 +69,7 @@ protected:
 
 TEST_F(Halftone, Kernel)
 {
+    // clang-format off
     const int32_t want[49] = {
         -1,  -1,  291, 277, 291, -1,  -1,
         -1,  262, 212, 192, 212, 262, -1,
@@ -78,6 +79,7 @@ TEST_F(Halftone, Kernel)
         -1,  262, 212, 192, 212, 262, -1,
         -1,  -1,  291, 277, 291, -1,  -1,
     };
+    // clang-format on
     EXPECT_TRUE(std::equal(want, want + 49, halftone_kernel));
     EXPECT_EQ(halftone_width, 320);
     EXPECT_EQ(halftone_height, 200);
