@@ -7,9 +7,9 @@
 // One animation: frame_count frames of 8000 bytes (200 rows of 40 bytes,
 // bit k of byte b is pixel 8b + k, least significant bit leftmost).
 struct video_record {
-    float position;          // playback position in frames, fractional
-    const char *name;        // empty for every embedded clip
-    const uint8_t *frames;   // frame i starts at byte 8000 * i
+    float position;         // playback position in frames, fractional
+    const char *name;       // empty for every embedded clip
+    const uint8_t *frames;  // frame i starts at byte 8000 * i
     int32_t frame_count;
 };
 
@@ -33,7 +33,7 @@ extern const uint8_t texts[texts_size];
 // but not including, text_strip_rows[s + 1].
 constexpr int32_t text_strip_count = 11;
 constexpr int32_t text_strip_row_values[12] = {0, 33, 60, 88, 124, 148, 178, 203, 230, 264, 302, 335};
-extern const int32_t text_strip_rows[12];   // holds text_strip_row_values
+extern const int32_t text_strip_rows[12];  // holds text_strip_row_values
 
 // All clip frames back to back, in record order.
 extern const uint8_t orvalis_clips[video_total_frames * video_frame_bytes];

@@ -16,11 +16,9 @@ uint8_t picture[n_pixels], frame[n_pixels], out[n_pixels];
 
 // A test card: a diagonal grey ramp under a bright disc and a chequer of
 // 16-pixel squares, so every effect has edges, flat areas and all levels.
-void setup()
-{
+void setup() {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     init_filter();
     init_maf();
     mosaic_init(40);
@@ -39,13 +37,9 @@ void setup()
     done = true;
 }
 
-void per_frame(benchmark::State &state)
-{
-    state.SetItemsProcessed(state.iterations() * n_pixels);
-}
+void per_frame(benchmark::State &state) { state.SetItemsProcessed(state.iterations() * n_pixels); }
 
-void BM_filter_kokko(benchmark::State &state)
-{
+void BM_filter_kokko(benchmark::State &state) {
     setup();
     const int32_t zoom = static_cast<int32_t>(state.range(0));
     const int32_t angle = static_cast<int32_t>(state.range(1));
@@ -59,8 +53,7 @@ void BM_filter_kokko(benchmark::State &state)
 }
 BENCHMARK(BM_filter_kokko)->Args({250, 0})->Args({245, 0})->Args({250, 1});
 
-void BM_vert_maf(benchmark::State &state)
-{
+void BM_vert_maf(benchmark::State &state) {
     setup();
     const int32_t r = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
@@ -71,8 +64,7 @@ void BM_vert_maf(benchmark::State &state)
 }
 BENCHMARK(BM_vert_maf)->Arg(10)->Arg(60);
 
-void BM_horiz_maf(benchmark::State &state)
-{
+void BM_horiz_maf(benchmark::State &state) {
     setup();
     for (auto _ : state) {
         horiz_maf(picture, out, 0, 0, 0, 0, 320, 200, 320, 200, 35);
@@ -82,8 +74,7 @@ void BM_horiz_maf(benchmark::State &state)
 }
 BENCHMARK(BM_horiz_maf);
 
-void BM_blox(benchmark::State &state)
-{
+void BM_blox(benchmark::State &state) {
     setup();
     const int32_t size = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
@@ -95,8 +86,7 @@ void BM_blox(benchmark::State &state)
 }
 BENCHMARK(BM_blox)->Arg(20)->Arg(32);
 
-void BM_noise(benchmark::State &state)
-{
+void BM_noise(benchmark::State &state) {
     setup();
     std::memcpy(frame, picture, n_pixels);
     int32_t tick = 50;
@@ -109,8 +99,7 @@ void BM_noise(benchmark::State &state)
 }
 BENCHMARK(BM_noise);
 
-void BM_filmi(benchmark::State &state)
-{
+void BM_filmi(benchmark::State &state) {
     setup();
     float position = 40000.0f;
     for (auto _ : state) {
@@ -122,8 +111,7 @@ void BM_filmi(benchmark::State &state)
 }
 BENCHMARK(BM_filmi);
 
-void BM_mosaic(benchmark::State &state)
-{
+void BM_mosaic(benchmark::State &state) {
     setup();
     for (auto _ : state) {
         mosaic(picture, out);
@@ -133,8 +121,7 @@ void BM_mosaic(benchmark::State &state)
 }
 BENCHMARK(BM_mosaic);
 
-void BM_halftone(benchmark::State &state)
-{
+void BM_halftone(benchmark::State &state) {
     setup();
     for (auto _ : state) {
         std::memset(out, 0, n_pixels);

@@ -28,8 +28,8 @@ static void BM_WorstCaseFrame(benchmark::State &state) {
         tick += 2;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["budget_share_pct"] = benchmark::Counter(
-        1.0 / 2500.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["budget_share_pct"] =
+        benchmark::Counter(1.0 / 2500.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorstCaseFrame)->Unit(benchmark::kMicrosecond);
 
@@ -41,8 +41,10 @@ static void BM_blit_frame_scaled(benchmark::State &state) {
     for (int i = 0; i < frame_bytes; i++) buf[i] = (uint8_t)(i * 7 + i / 320);
     std::vector<uint8_t> screen((size_t)640 * scale * 240 * scale);
     for (auto _ : state) {
-        if (scale == 1) blit_frame(buf, screen.data(), 640);
-        else blit_frame_scaled(buf, screen.data(), 640 * scale, scale);
+        if (scale == 1)
+            blit_frame(buf, screen.data(), 640);
+        else
+            blit_frame_scaled(buf, screen.data(), 640 * scale, scale);
         benchmark::DoNotOptimize(screen.data());
     }
     state.SetItemsProcessed(state.iterations() * 64000 * scale * scale);

@@ -15,15 +15,14 @@ static int16_t out[tick_samples];
 
 // Arguments: voices, interpolate.
 static void BM_mix_mono(benchmark::State &state) {
-  int voices = (int)state.range(0);
-  mixer_setup(voices, (int)state.range(1));
-  for (auto _ : state) {
-    sd_mix_mono(out, tick_samples, 1);
-    benchmark::DoNotOptimize(out);
-  }
-  int64_t samples = (int64_t)state.iterations() * tick_samples;
-  state.SetItemsProcessed(samples);
-  state.counters["voice_samples"] =
-      benchmark::Counter((double)(samples * voices), benchmark::Counter::kIsRate);
+    int voices = (int)state.range(0);
+    mixer_setup(voices, (int)state.range(1));
+    for (auto _ : state) {
+        sd_mix_mono(out, tick_samples, 1);
+        benchmark::DoNotOptimize(out);
+    }
+    int64_t samples = (int64_t)state.iterations() * tick_samples;
+    state.SetItemsProcessed(samples);
+    state.counters["voice_samples"] = benchmark::Counter((double)(samples * voices), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_mix_mono)->Args({4, 0})->Args({32, 0})->Args({4, 1})->Args({32, 1});

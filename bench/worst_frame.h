@@ -5,5 +5,6 @@
 #pragma once
 #include "demo/frame.h"
 
-inline constexpr frame_settings_t worst_frame_settings = {5, true, false, 1.0f, 1, 1, 1, 1, false, 1.0f, 9, 100, 20, false};
+inline constexpr frame_settings_t worst_frame_settings = {5, true,  false, 1.0f, 1,   1,  1,
+                                                          1, false, 1.0f,  9,    100, 20, false};
 inline constexpr int32_t worst_frame_first_tick = 1000;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 constexpr int32_t screen_width = 320, screen_height = 240;
-constexpr int32_t letterbox_top = 20;   // frame rows land on screen rows 20..219
+constexpr int32_t letterbox_top = 20;  // frame rows land on screen rows 20..219
 
 extern uint16_t palette_table[256];
 

@@ -7,19 +7,19 @@ constexpr int32_t frame_width = 320, frame_height = 200;
 constexpr int32_t frame_bytes = frame_width * frame_height;
 
 struct frame_settings_t {
-    int32_t video;      // index into videot, used modulo nvid
+    int32_t video;  // index into videot, used modulo nvid
     bool tunnel;
     bool video_off;
     float video_speed;
-    int32_t film;       // 0 or 1
-    int32_t feedback;   // 0..3
-    int32_t blox;       // 0..2
-    int32_t blur;       // 0..3, blur runs when not 0
+    int32_t film;      // 0 or 1
+    int32_t feedback;  // 0..3
+    int32_t blox;      // 0..2
+    int32_t blur;      // 0..3, blur runs when not 0
     bool warp;
     float param;
-    int32_t text_strip; // 255 = no text
+    int32_t text_strip;  // 255 = no text
     int32_t text_x, text_y;
-    bool quit;          // end the run after this frame is shown
+    bool quit;  // end the run after this frame is shown
 
     bool operator==(const frame_settings_t &) const = default;
 };

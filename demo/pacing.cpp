@@ -34,9 +34,7 @@ int screen_mode_args(int argc, const char *const *argv, screen_mode *mode, const
     return 1;
 }
 
-int32_t demo_tick(uint32_t now, uint32_t start) {
-    return (int32_t)((double)(now - start) * 0.05);
-}
+int32_t demo_tick(uint32_t now, uint32_t start) { return (int32_t)((double)(now - start) * 0.05); }
 
 int32_t wait_for_frame(uint32_t (*now)(), uint32_t start, int32_t next_tick) {
     for (;;) {

@@ -24,8 +24,10 @@ void clear_screen(SDL_Surface *screen) {
 
 void blit_surface(SDL_Surface *screen, const uint8_t *frame) {
     SDL_LockSurface(screen);
-    if (screen_scale == 1) blit_frame(frame, (uint8_t *)screen->pixels, screen->pitch);
-    else blit_frame_scaled(frame, (uint8_t *)screen->pixels, screen->pitch, screen_scale);
+    if (screen_scale == 1)
+        blit_frame(frame, (uint8_t *)screen->pixels, screen->pitch);
+    else
+        blit_frame_scaled(frame, (uint8_t *)screen->pixels, screen->pitch, screen_scale);
     SDL_UnlockSurface(screen);
 }
 

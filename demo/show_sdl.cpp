@@ -20,8 +20,10 @@ static void on_stop_signal(int sig) { stop_signal = sig; }
 static void handle_pending_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_KEYDOWN) handle_event(e.type, e.key.keysym.sym);
-        else handle_event(e.type, 0);
+        if (e.type == SDL_KEYDOWN)
+            handle_event(e.type, e.key.keysym.sym);
+        else
+            handle_event(e.type, 0);
     }
 }
 

@@ -32,10 +32,10 @@ struct heard_tick {
 };
 constexpr int heard_ring = 128;  // about three seconds of ticks
 static heard_tick heard[heard_ring];
-static int heard_count;           // ticks noted so far
-static bool heard_any;            // some tick has begun to sound
-static int32_t heard_pos = -37;   // position before the first tick
-static double heard_lag;          // seconds since that tick began to sound
+static int heard_count;          // ticks noted so far
+static bool heard_any;           // some tick has begun to sound
+static int32_t heard_pos = -37;  // position before the first tick
+static double heard_lag;         // seconds since that tick began to sound
 static bool silent;
 
 // Seconds on the audio clock at which the speakers play what is being
@@ -123,9 +123,15 @@ static const struct {
     int key;
     const char *name;
 } key_map[] = {
-    {SDLK_RETURN, key_return, "Return"}, {SDLK_ESCAPE, key_escape, "Escape"}, {SDLK_SPACE, key_space, "Space"},
-    {SDLK_UP, key_up, "Up"},             {SDLK_DOWN, key_down, "Down"},       {SDLK_F1, key_f1, "F1"},
-    {SDLK_F2, key_f2, "F2"},             {SDLK_F3, key_f3, "F3"},             {SDLK_F4, key_f4, "F4"},
+    {SDLK_RETURN, key_return, "Return"},
+    {SDLK_ESCAPE, key_escape, "Escape"},
+    {SDLK_SPACE, key_space, "Space"},
+    {SDLK_UP, key_up, "Up"},
+    {SDLK_DOWN, key_down, "Down"},
+    {SDLK_F1, key_f1, "F1"},
+    {SDLK_F2, key_f2, "F2"},
+    {SDLK_F3, key_f3, "F3"},
+    {SDLK_F4, key_f4, "F4"},
 };
 
 static void handle_pending_events() {
@@ -152,7 +158,7 @@ static void end_show() {
     SDL_Quit();
     std::printf("orvalis: the end after %d frames\n", frames_drawn);
     EM_ASM({
-        if (typeof SDL !== 'undefined' && SDL.audioContext) SDL.audioContext.close();
+        if (typeof SDL != = 'undefined' && SDL.audioContext) SDL.audioContext.close();
         if (Module.onShowEnd) Module.onShowEnd();
     });
 }

@@ -16,7 +16,7 @@ struct scene_row {
 
 struct text_row {
     int32_t position;
-    int32_t strip;     // 255 = no text
+    int32_t strip;  // 255 = no text
     int32_t x, y;
 };
 

@@ -13,8 +13,7 @@ int32_t kertaa_320[256];
 alignas(32) uint8_t old_kokko[320 * 200];
 int32_t kokko_first_call = 1;
 
-void init_filter()
-{
+void init_filter() {
     for (int32_t h = 0; h < 256; h++) {
         for (int32_t f = 0; f < 256; f++) {
             int32_t k = h * 256 + f;
@@ -24,14 +23,10 @@ void init_filter()
             kerto_taulu3[k] = static_cast<uint8_t>(f / 10 + (h * 90) / 100);
         }
     }
-    for (int32_t k = 0; k < 256; k++)
-        kertaa_320[k] = 320 * k;
+    for (int32_t k = 0; k < 256; k++) kertaa_320[k] = 320 * k;
 }
 
-void clear_old_kokko()
-{
-    std::memset(old_kokko, 0, sizeof old_kokko);
-}
+void clear_old_kokko() { std::memset(old_kokko, 0, sizeof old_kokko); }
 
 // The four 8.8 steps and the start of the resampler, from the zooms and the
 // angle, in double precision once per call.
@@ -39,8 +34,7 @@ struct kokko_steps {
     int32_t r0, c0, cx, sy, sx, cy;
 };
 
-static kokko_steps kokko_steps_for(int32_t zoom_x, int32_t zoom_y, int32_t angle)
-{
+static kokko_steps kokko_steps_for(int32_t zoom_x, int32_t zoom_y, int32_t angle) {
     const double pi = std::numbers::pi;
     const double turn = (2.0 * angle) * (pi / 360);
     kokko_steps k;
@@ -55,11 +49,9 @@ static kokko_steps kokko_steps_for(int32_t zoom_x, int32_t zoom_y, int32_t angle
     return k;
 }
 
-void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
-                  int32_t zoom_x, int32_t zoom_y, int32_t angle)
-{
-    if (height <= 0)
-        return;
+void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t zoom_x, int32_t zoom_y,
+                  int32_t angle) {
+    if (height <= 0) return;
     const kokko_steps k = kokko_steps_for(zoom_x, zoom_y, angle);
     rotate_kokko_rows(dst, src, width, height, k.r0, k.c0, k.cx, k.sy, k.sx, k.cy);
 }
@@ -74,8 +66,7 @@ struct kokko_reach {
     int64_t lo, hi;
 };
 
-static kokko_reach kokko_row_reach(int32_t width, int32_t r, int32_t c, int32_t sy, int32_t cx)
-{
+static kokko_reach kokko_row_reach(int32_t width, int32_t r, int32_t c, int32_t sy, int32_t cx) {
     const int64_t last = width - 1;
     const int64_t r1 = r + last * sy, c1 = c + last * cx;
     const int64_t rlo = std::max<int64_t>(std::min<int64_t>(r, r1), 1);
@@ -86,14 +77,13 @@ static kokko_reach kokko_row_reach(int32_t width, int32_t r, int32_t c, int32_t 
 
 // One output row. When every sample of the row lies inside the source the
 // tests drop out of the loop, and without a turn the source row is fixed.
-static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, int32_t r, int32_t c,
-                             int32_t sy, int32_t cx)
-{
+static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, int32_t r, int32_t c, int32_t sy,
+                             int32_t cx) {
     const int64_t last = width - 1;
     const int64_t r1 = r + last * sy;
     const kokko_reach reach = kokko_row_reach(width, r, c, sy, cx);
-    const bool inside = std::min<int64_t>(r, r1) >= 1 && std::max<int64_t>(r, r1) <= kokko_last_r &&
-                        reach.lo >= 0 && reach.hi < kokko_pixels;
+    const bool inside = std::min<int64_t>(r, r1) >= 1 && std::max<int64_t>(r, r1) <= kokko_last_r && reach.lo >= 0 &&
+                        reach.hi < kokko_pixels;
     if (inside && sy == 0) {
         const uint8_t *row = src + kertaa_320[r >> 8];
         uint8_t *const end = out + width;
@@ -107,35 +97,30 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
             *out++ = row[c >> 8];
             c += cx;
         }
-        for (; out != end; c += cx)
-            *out++ = row[c >> 8];
+        for (; out != end; c += cx) *out++ = row[c >> 8];
     } else if (inside) {
-        for (int32_t x = 0; x < width; x++, r += sy, c += cx)
-            out[x] = src[kertaa_320[r >> 8] + (c >> 8)];
+        for (int32_t x = 0; x < width; x++, r += sy, c += cx) out[x] = src[kertaa_320[r >> 8] + (c >> 8)];
     } else {
         for (int32_t x = 0; x < width; x++, r += sy, c += cx) {
             // Row 0 is only taken from fractional positions; the column is
             // folded into the linear offset, which must stay in the frame.
             if (r >= 1 && r <= kokko_last_r) {
                 int32_t at = kertaa_320[r >> 8] + (c >> 8);
-                if (at >= 0 && at < kokko_pixels)
-                    out[x] = src[at];
+                if (at >= 0 && at < kokko_pixels) out[x] = src[at];
             }
         }
     }
 }
 
-void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
-                       int32_t r0, int32_t c0, int32_t cx, int32_t sy, int32_t sx, int32_t cy)
-{
+void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t r0, int32_t c0,
+                       int32_t cx, int32_t sy, int32_t sx, int32_t cy) {
     for (int32_t y = 0; y < height; y++)
         rotate_kokko_row(dst + y * width, src, width, r0 + y * cy, c0 + y * sx, sy, cx);
 }
 
 // One row of the blend through a table whose rows lie `pitch` bytes apart.
 template <int32_t pitch>
-static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8_t *blend)
-{
+static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8_t *blend) {
     for (uint8_t *const end = frame + 320; frame != end;) {
         *frame = blend[*history++ * pitch + *frame];
         frame++;
@@ -148,10 +133,8 @@ static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8
     }
 }
 
-void filter_blend(uint8_t *frame, const uint8_t *blend)
-{
-    for (int32_t y = 0; y < 200; y++)
-        filter_blend_row<256>(frame + 320 * y, old_kokko + 320 * y, blend);
+void filter_blend(uint8_t *frame, const uint8_t *blend) {
+    for (int32_t y = 0; y < 200; y++) filter_blend_row<256>(frame + 320 * y, old_kokko + 320 * y, blend);
 }
 
 // With 256-byte rows every table row starts in the same cache set, so the
@@ -168,8 +151,7 @@ alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 // row is rewritten only once the blend has read it, and only from frame rows
 // the blend has finished: the result is that of the two passes one after the
 // other.
-void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table)
-{
+void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table) {
     if (kokko_first_call) {
         init_filter();
         clear_old_kokko();
@@ -177,15 +159,13 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     }
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
-    for (int32_t h = 0; h < 256; h++)
-        std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
+    for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
     int32_t y = 0;
     for (int32_t j = 0; j < 200; j++) {
         filter_blend_row<kokko_skew_pitch>(frame + 320 * j, old_kokko + 320 * j, kokko_skewed);
         for (; y <= j; y++) {
             const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
-            if (kokko_row_reach(320, r, c, k.sy, k.cx).hi >= 320 * (j + 1))
-                break;
+            if (kokko_row_reach(320, r, c, k.sy, k.cx).hi >= 320 * (j + 1)) break;
             rotate_kokko_row(old_kokko + 320 * y, frame, 320, r, c, k.sy, k.cx);
         }
     }

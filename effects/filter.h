@@ -23,9 +23,9 @@ void filter_blend(uint8_t *frame, const uint8_t *blend);
 // Resamples the 320x200 frame src into dst (width x height bytes) about the
 // fixed point (160, 120). Samples outside the source leave dst unchanged.
 // Zooms are 8.8 steps of at most a few source pixels (well under 65536).
-void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
-                  int32_t zoom_x, int32_t zoom_y, int32_t angle);
+void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t zoom_x, int32_t zoom_y,
+                  int32_t angle);
 // The pixel loop of rotate_kokko: output row y starts at the 8.8 source
 // position (r0 + y cy, c0 + y sx) and each pixel steps by (sy, cx).
-void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height,
-                       int32_t r0, int32_t c0, int32_t cx, int32_t sy, int32_t sx, int32_t cy);
+void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t r0, int32_t c0,
+                       int32_t cx, int32_t sy, int32_t sx, int32_t cy);

@@ -10,12 +10,10 @@ int32_t mosaic_table[320 * 200];
 int32_t halftone_kernel[7 * 7];
 int32_t halftone_width, halftone_height;
 
-void mosaic_init(int32_t size)
-{
+void mosaic_init(int32_t size) {
     // Smaller tiles would never advance; larger ones would point outside
     // the frame.
-    if (size < 1 || size > 150)
-        return;
+    if (size < 1 || size > 150) return;
     for (int32_t j = 0, y0 = 0; y0 < frame_h; j++, y0 += size) {
         for (int32_t i = 0, x0 = 0; x0 < frame_w; i++, x0 += size) {
             // The tile's corner, pulled halfway toward the centre (160, 100).
@@ -29,27 +27,22 @@ void mosaic_init(int32_t size)
     }
 }
 
-void mosaic(const uint8_t *src, uint8_t *dst)
-{
-    for (int32_t i = 0; i < frame_w * frame_h; i++)
-        dst[i] = src[mosaic_table[i]];
+void mosaic(const uint8_t *src, uint8_t *dst) {
+    for (int32_t i = 0; i < frame_w * frame_h; i++) dst[i] = src[mosaic_table[i]];
 }
 
-void halftone_init(int32_t width, int32_t height)
-{
+void halftone_init(int32_t width, int32_t height) {
     halftone_width = width;
     halftone_height = height;
     for (int32_t dy = -3; dy <= 3; dy++) {
         for (int32_t dx = -3; dx <= 3; dx++) {
             const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-            halftone_kernel[(dy + 3) * 7 + dx + 3] =
-                d > 3.5 ? -1 : static_cast<int32_t>((d + 0.25) * (256.0 / 3.0));
+            halftone_kernel[(dy + 3) * 7 + dx + 3] = d > 3.5 ? -1 : static_cast<int32_t>((d + 0.25) * (256.0 / 3.0));
         }
     }
 }
 
-void halftone(uint8_t *dst, const uint8_t *src, int32_t gain)
-{
+void halftone(uint8_t *dst, const uint8_t *src, int32_t gain) {
     uint8_t level[256];
     int32_t ramp[256];
     for (int32_t i = 0; i < 256; i++) {
@@ -57,14 +50,12 @@ void halftone(uint8_t *dst, const uint8_t *src, int32_t gain)
         // A negative gain has no brightness to show: no dots.
         level[i] = p >= 65280 ? 255 : p <= 0 ? 0 : static_cast<uint8_t>(p / 255);
     }
-    for (int32_t j = 0; j < 256; j++)
-        ramp[j] = (21760 - 256 * j) / 85;
+    for (int32_t j = 0; j < 256; j++) ramp[j] = (21760 - 256 * j) / 85;
 
     // The buffers are whole frames, so the dots never reach past them.
     const int32_t w = std::min(halftone_width, frame_w);
     const int32_t h = std::min(halftone_height, frame_h);
-    if (h <= 0)
-        return;
+    if (h <= 0) return;
     for (int32_t cy = 0, row = 0; cy < h; cy += 5, row++) {
         for (int32_t cx = (row % 2) * 3; cx < w; cx += 6) {
             // Mean of the dot's four corner samples that lie in the frame.
@@ -82,17 +73,14 @@ void halftone(uint8_t *dst, const uint8_t *src, int32_t gain)
                 }
             }
             const int32_t g = level[sum / n];
-            if (g < 4)
-                continue;
+            if (g < 4) continue;
             for (int32_t dy = -3; dy <= 3; dy++) {
                 const int32_t y = cy + dy;
-                if (y < 0 || y >= h)
-                    continue;
+                if (y < 0 || y >= h) continue;
                 for (int32_t dx = -3; dx <= 3; dx++) {
                     const int32_t x = cx + dx;
                     const int32_t t = halftone_kernel[(dy + 3) * 7 + dx + 3];
-                    if (t == -1 || x < 0 || x >= w)
-                        continue;
+                    if (t == -1 || x < 0 || x >= w) continue;
                     uint8_t &out = dst[y * frame_w + x];
                     if (t < g)
                         out = 255;

@@ -8,23 +8,19 @@
 
 int32_t maf_table[640][256];
 
-void init_maf()
-{
+void init_maf() {
     for (int32_t l = 0; l < 256; l++) {
         maf_table[0][l] = 255;
-        for (int32_t r = 1; r < 640; r++)
-            maf_table[r][l] = l / r;
+        for (int32_t r = 1; r < 640; r++) maf_table[r][l] = l / r;
     }
 }
 
 // Blurs `lines` runs of n pixels each. Pixel j of a run sits `along` bytes
 // after pixel j - 1; run i starts `across` bytes after run i - 1. Output k
 // sums the weights of source pixels k - b + 1 .. k + a that lie in the run.
-static void maf_runs(const uint8_t *src, uint8_t *dst, int32_t along, int32_t across,
-                     int32_t n, int32_t lines, int32_t r)
-{
-    if (r < 0 || r > 639 || n <= 0)
-        return;
+static void maf_runs(const uint8_t *src, uint8_t *dst, int32_t along, int32_t across, int32_t n, int32_t lines,
+                     int32_t r) {
+    if (r < 0 || r > 639 || n <= 0) return;
     const int32_t *w = maf_table[r];
     const int32_t a = r / 2;
     const int32_t b = r - a;
@@ -40,8 +36,7 @@ static void maf_runs(const uint8_t *src, uint8_t *dst, int32_t along, int32_t ac
         const uint8_t *s = src + line * across;
         uint8_t *d = dst + line * across;
         int32_t sum = 0;
-        for (int32_t j = 0; j < preroll; j++)
-            sum += w[s[j * along]];
+        for (int32_t j = 0; j < preroll; j++) sum += w[s[j * along]];
         int32_t k = 0;
         for (; k < lo; k++) {
             sum += w[s[(k + a) * along]];
@@ -53,8 +48,7 @@ static void maf_runs(const uint8_t *src, uint8_t *dst, int32_t along, int32_t ac
                 d[k * along] = static_cast<uint8_t>(sum);
             }
         } else {
-            for (; k < hi; k++)
-                d[k * along] = static_cast<uint8_t>(sum);
+            for (; k < hi; k++) d[k * along] = static_cast<uint8_t>(sum);
         }
         for (; k < n; k++) {
             sum -= w[s[(k - b) * along]];
@@ -77,30 +71,25 @@ static uint32_t maf_ring[640][maf_strip_words];
 static uint8_t maf_weights[256];
 
 // The weights of the four pixels of a word, in the same lanes.
-static inline uint32_t maf_terms(uint32_t x)
-{
+static inline uint32_t maf_terms(uint32_t x) {
     const uint8_t *w8 = maf_weights;
-    return w8[x & 255] | w8[(x >> 8) & 255] << 8 | w8[(x >> 16) & 255] << 16 |
-           static_cast<uint32_t>(w8[x >> 24]) << 24;
+    return w8[x & 255] | w8[(x >> 8) & 255] << 8 | w8[(x >> 16) & 255] << 16 | static_cast<uint32_t>(w8[x >> 24]) << 24;
 }
 
 // One strip of `words` words (at most maf_strip_words) over n rows. With
 // Back, each output row is also written over its source row, whose terms
 // are in the ring by then: a source row is read only as it enters the window.
 template <bool Back>
-static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t words, int32_t stride,
-                      int32_t n, int32_t r)
-{
+static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t words, int32_t stride, int32_t n,
+                      int32_t r) {
     const int32_t a = r / 2, b = r - a;
     uint32_t sum[maf_strip_words] = {};
     auto put = [&](int32_t i) {
         words_store(d + 4 * i, sum[i]);
-        if constexpr (Back)
-            words_store(back + 4 * i, sum[i]);
+        if constexpr (Back) words_store(back + 4 * i, sum[i]);
     };
     for (int32_t j = 0; j < a; j++, in += stride)
-        for (int32_t i = 0; i < words; i++)
-            sum[i] += maf_ring[j][i] = maf_terms(words_load(in + 4 * i));
+        for (int32_t i = 0; i < words; i++) sum[i] += maf_ring[j][i] = maf_terms(words_load(in + 4 * i));
     for (int32_t k = 0; k < b; k++, in += stride, d += stride, back += stride) {
         uint32_t *slot = maf_ring[a + k];
         for (int32_t i = 0; i < words; i++) {
@@ -117,8 +106,7 @@ static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t word
             slot[i] = t;
             put(i);
         }
-        if (++old == r)
-            old = 0;
+        if (++old == r) old = 0;
     }
     for (int32_t k = n - a; k < n; k++, d += stride, back += stride) {
         const uint32_t *slot = maf_ring[old];
@@ -126,24 +114,20 @@ static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t word
             sum[i] -= slot[i];
             put(i);
         }
-        if (++old == r)
-            old = 0;
+        if (++old == r) old = 0;
     }
 }
 
 // The packed walk applies to word-aligned regions whose window fits in the
 // column and whose weights keep every lane within a byte. back, when not
 // null, is src again, to be overwritten with the result too.
-static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, uint8_t *back, int32_t width,
-                            int32_t n, int32_t stride, int32_t r)
-{
-    if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 || !words_aligned(src) ||
-        !words_aligned(dst))
+static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, uint8_t *back, int32_t width, int32_t n, int32_t stride,
+                            int32_t r) {
+    if (r < 1 || r > 639 || r > n || width % 4 != 0 || stride % 4 != 0 || !words_aligned(src) || !words_aligned(dst))
         return false;
     for (int32_t l = 0; l < 256; l++) {
         const int32_t w = maf_table[r][l];
-        if (w < 0 || w * r > 255)
-            return false;
+        if (w < 0 || w * r > 255) return false;
         maf_weights[l] = static_cast<uint8_t>(w);
     }
     for (int32_t x = 0; x < width; x += 4 * maf_strip_words) {
@@ -156,34 +140,25 @@ static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, uint8_t *back, int
     return true;
 }
 
-void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
-              int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
-              int32_t stride, int32_t /*spare*/, int32_t r)
-{
+void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
+              int32_t width, int32_t height, int32_t stride, int32_t /*spare*/, int32_t r) {
     const uint8_t *s = src + src_y * stride + src_x;
     uint8_t *d = dst + dst_y * stride + dst_x;
-    if (!maf_vert_packed(s, d, nullptr, width, height, stride, r))
-        maf_runs(s, d, stride, 1, height, width, r);
+    if (!maf_vert_packed(s, d, nullptr, width, height, stride, r)) maf_runs(s, d, stride, 1, height, width, r);
 }
 
-void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                   int32_t stride, int32_t r)
-{
+void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
+                   int32_t r) {
     uint8_t *s = src + y * stride + x;
     uint8_t *d = dst + y * stride + x;
-    if (maf_vert_packed(s, d, s, width, height, stride, r))
-        return;
+    if (maf_vert_packed(s, d, s, width, height, stride, r)) return;
     maf_runs(s, d, stride, 1, height, width, r);
-    if (r < 0 || r > 639 || width <= 0)
-        return;
+    if (r < 0 || r > 639 || width <= 0) return;
     for (int32_t row = 0; row < height; row++)
         std::memcpy(s + row * stride, d + row * stride, static_cast<size_t>(width));
 }
 
-void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
-               int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
-               int32_t stride, int32_t /*spare*/, int32_t r)
-{
-    maf_runs(src + src_y * stride + src_x, dst + dst_y * stride + dst_x, 1, stride, width,
-             height, r);
+void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
+               int32_t width, int32_t height, int32_t stride, int32_t /*spare*/, int32_t r) {
+    maf_runs(src + src_y * stride + src_x, dst + dst_y * stride + dst_x, 1, stride, width, height, r);
 }

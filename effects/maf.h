@@ -12,14 +12,12 @@ void init_maf();
 // at (dst_x, dst_y) of dst; both images have stride bytes per row and must be
 // distinct. The window is clipped at the region's edges, each term still
 // divided by r. spare is not read. An r outside 0..639 writes nothing.
-void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
-              int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
-              int32_t stride, int32_t spare, int32_t r);
+void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
+              int32_t width, int32_t height, int32_t stride, int32_t spare, int32_t r);
 // vert_maf of the region at (x, y) of src into the same region of dst, with
 // the result also written back over the source region, in one sweep where
 // it can: the frame loop's blur, which leaves the picture in both images.
-void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                   int32_t stride, int32_t r);
-void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y,
-               int32_t dst_x, int32_t dst_y, int32_t width, int32_t height,
-               int32_t stride, int32_t spare, int32_t r);
+void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
+                   int32_t r);
+void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
+               int32_t width, int32_t height, int32_t stride, int32_t spare, int32_t r);

@@ -11,24 +11,16 @@
 constexpr int32_t frame_w = 320, frame_h = 200;
 
 const uint8_t dust_pattern_a[16] = {
-    0, 0, 0, 0,
-    0, 0, 1, 0,
-    0, 1, 1, 0,
-    1, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0,
 };
 const uint8_t dust_pattern_b[16] = {
-    0, 1, 0, 0,
-    0, 1, 1, 0,
-    1, 1, 1, 1,
-    0, 1, 1, 0,
+    0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,
 };
 
 // Raises n pixels by c (-256..256): capped at 255 from above, wrapping below
 // 0. Word-aligned stretches take four pixels at a time.
-static void blox_raise(uint8_t *p, int32_t n, int32_t c)
-{
-    if (c == 0)
-        return;
+static void blox_raise(uint8_t *p, int32_t n, int32_t c) {
+    if (c == 0) return;
     if (c == 256) {
         std::memset(p, 255, static_cast<size_t>(n));
         return;
@@ -40,11 +32,9 @@ static void blox_raise(uint8_t *p, int32_t n, int32_t c)
     }
     const uint32_t lanes = static_cast<uint32_t>(c & 255) * 0x01010101u;
     if (c > 0) {
-        for (; end - p >= 4; p += 4)
-            words_store(p, words_add_capped(words_load(p), lanes));
+        for (; end - p >= 4; p += 4) words_store(p, words_add_capped(words_load(p), lanes));
     } else {
-        for (; end - p >= 4; p += 4)
-            words_store(p, words_add_wrapped(words_load(p), lanes));
+        for (; end - p >= 4; p += 4) words_store(p, words_add_wrapped(words_load(p), lanes));
     }
     for (; p != end; p++) {
         const int32_t v = *p + c;
@@ -55,15 +45,12 @@ static void blox_raise(uint8_t *p, int32_t n, int32_t c)
 // The block's raise, narrowed to -256..256 with the same result per pixel:
 // from 256 up everything saturates, and below 0 only the low 8 bits of the
 // sum are kept.
-static int32_t blox_narrow(int64_t raise)
-{
+static int32_t blox_narrow(int64_t raise) {
     return raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise) : static_cast<int32_t>(raise & 255) - 256;
 }
 
-void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias)
-{
-    if (size < 1)
-        return;
+void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
+    if (size < 1) return;
     // The sum of a block's samples times the gain is worked out in 32 bits
     // where it provably fits (the frame loop's gains always do: a 20-pixel
     // block holds 49 samples), in 64 bits otherwise.
@@ -81,28 +68,21 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias)
                     count++;
                 }
             }
-            const int64_t raise = narrow ? int64_t{(sum * gain) / 255 / count} + bias
-                                         : (int64_t{sum} * gain) / 255 / count + bias;
+            const int64_t raise =
+                narrow ? int64_t{(sum * gain) / 255 / count} + bias : (int64_t{sum} * gain) / 255 / count + bias;
             const int32_t c = blox_narrow(raise);
-            for (int32_t y = y0; y < y1; y++)
-                blox_raise(frame + y * frame_w + x0, x1 - x0, c);
+            for (int32_t y = y0; y < y1; y++) blox_raise(frame + y * frame_w + x0, x1 - x0, c);
         }
     }
 }
 
-static void halve(uint8_t *frame, int32_t at)
-{
-    frame[at] = static_cast<uint8_t>(frame[at] >> 1);
+static void halve(uint8_t *frame, int32_t at) { frame[at] = static_cast<uint8_t>(frame[at] >> 1); }
+
+void noise_scratch(uint8_t *frame, int32_t col) {
+    for (int32_t y = 0; y < frame_h; y++) halve(frame, y * frame_w + col);
 }
 
-void noise_scratch(uint8_t *frame, int32_t col)
-{
-    for (int32_t y = 0; y < frame_h; y++)
-        halve(frame, y * frame_w + col);
-}
-
-void noise_marks(uint8_t *frame, int32_t t, int32_t origin)
-{
+void noise_marks(uint8_t *frame, int32_t t, int32_t origin) {
     const int64_t tt = static_cast<int64_t>(t);
     // Specks: 10 to 19 darkened pixels.
     const int32_t specks = (t / 20) % 10 + 9;
@@ -116,24 +96,20 @@ void noise_marks(uint8_t *frame, int32_t t, int32_t origin)
     const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
     for (int32_t r = 0; r < 4; r++)
         for (int32_t k = 0; k < 4; k++)
-            if (pattern[r * 4 + k])
-                frame[origin + frame_w * r + k] = 0;
+            if (pattern[r * 4 + k]) frame[origin + frame_w * r + k] = 0;
 }
 
 // The sines of the scratch and the dust patch are worked out here once per
 // frame; the pixels are touched in integer code only.
-void noise(uint8_t *frame, int32_t t)
-{
+void noise(uint8_t *frame, int32_t t) {
     // A negative tick would give negative speck rows; the demo tick never is.
-    if (t < 0)
-        return;
+    if (t < 0) return;
     const int64_t tt = static_cast<int64_t>(t);
 
     // Scratch: present in the odd 50-tick periods, except every 15th tick.
     const int32_t lines = (t / 50) % 2;
     for (int32_t i = 0; i < lines; i++) {
-        if ((tt + i) % 15 == 0)
-            continue;
+        if ((tt + i) % 15 == 0) continue;
         const double x = (0.1 * i + 320 * std::sin(static_cast<double>(2 * i) + 0.05 * t)) +
                          static_cast<double>(320 + i * (tt + 160));
         const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_w);
@@ -149,8 +125,7 @@ void noise(uint8_t *frame, int32_t t)
     noise_marks(frame, t, origin);
 }
 
-void filmi(uint8_t *dst, const uint8_t *src, float position)
-{
+void filmi(uint8_t *dst, const uint8_t *src, float position) {
     // trunc(position * 200) rem 200, taken through fmod so that a huge or
     // negative roll stays defined; the two agree wherever the product fits.
     const float b = position * 200.0f;
@@ -158,8 +133,7 @@ void filmi(uint8_t *dst, const uint8_t *src, float position)
     filmi_rows(dst, src, s);
 }
 
-void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s)
-{
+void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s) {
     for (int32_t i = 0; i < frame_h; i++) {
         const int32_t c = s + i;
         const int32_t q = c % frame_h;

@@ -41,10 +41,8 @@ static void tunnel_encode() {
 }
 
 void init_tunneli() {
-    for (int32_t i = 0; i < 200; i++)
-        cos_table[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.01) * 0.1);
-    for (int32_t j = 0; j < 320; j++)
-        sin_table[j] = static_cast<float>(std::sin(static_cast<double>(j) * 0.1) * 0.05);
+    for (int32_t i = 0; i < 200; i++) cos_table[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.01) * 0.1);
+    for (int32_t j = 0; j < 320; j++) sin_table[j] = static_cast<float>(std::sin(static_cast<double>(j) * 0.1) * 0.05);
 
     // Single precision throughout, as the target computes it: the indices
     // are pinned to the exact rounding of these float operations.
@@ -77,7 +75,8 @@ static const uint8_t *volatile tunnel_levels_at = tunnel_levels;
 // ways. Entries, steps and offset are added in the top half of a word,
 // where the carry out of the index falls off by itself, and the index is the
 // top half. With Leveled the texel goes through the level table.
-template <bool Leveled> static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
+template <bool Leveled>
+static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
     const uint8_t *level = tunnel_levels_at;
     auto put = [=](uint8_t *out, uint32_t at) { *out = Leveled ? level[texels[at >> 16]] : texels[at >> 16]; };
     const uint32_t hi = offset << 16;

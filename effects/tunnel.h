@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-extern float cos_table[200];      // cos(0.01 i) * 0.1 per frame row
-extern float sin_table[320];      // sin(0.1 j) * 0.05 per frame column
-extern int32_t muunnos[320 * 200]; // texture index u + 256 v of each pixel before motion
+extern float cos_table[200];        // cos(0.01 i) * 0.1 per frame row
+extern float sin_table[320];        // sin(0.1 j) * 0.05 per frame column
+extern int32_t muunnos[320 * 200];  // texture index u + 256 v of each pixel before motion
 
 void init_tunneli();
 

@@ -6,10 +6,10 @@
 #include "assets/assets.h"
 #include <cstdint>
 
-extern float video_spd;               // 1.0 plays 25 frames per second
-extern float video_dir;               // 1.0 forward, -1.0 backward
-extern int32_t video_last_time;       // time of the previous show_video, any clip
-extern uint8_t *video_bit_table;      // 256 entries of 8 grey levels, made on first use
+extern float video_spd;           // 1.0 plays 25 frames per second
+extern float video_dir;           // 1.0 forward, -1.0 backward
+extern int32_t video_last_time;   // time of the previous show_video, any clip
+extern uint8_t *video_bit_table;  // 256 entries of 8 grey levels, made on first use
 extern uint8_t video_floor_weights[256];
 extern uint8_t video_ceil_weights[256];
 

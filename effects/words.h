@@ -7,24 +7,19 @@
 #include <cstring>
 
 // The word at p, which must be 4-byte aligned.
-inline uint32_t words_load(const uint8_t *p)
-{
+inline uint32_t words_load(const uint8_t *p) {
     uint32_t w;
     std::memcpy(&w, __builtin_assume_aligned(p, 4), 4);
     return w;
 }
 
 // Stores w at p, which must be 4-byte aligned.
-inline void words_store(uint8_t *p, uint32_t w)
-{
-    std::memcpy(__builtin_assume_aligned(p, 4), &w, 4);
-}
+inline void words_store(uint8_t *p, uint32_t w) { std::memcpy(__builtin_assume_aligned(p, 4), &w, 4); }
 
 inline bool words_aligned(const void *p) { return reinterpret_cast<uintptr_t>(p) % 4 == 0; }
 
 // Lane by lane a + b, capped at 255.
-inline uint32_t words_add_capped(uint32_t a, uint32_t b)
-{
+inline uint32_t words_add_capped(uint32_t a, uint32_t b) {
     constexpr uint32_t low7 = 0x7f7f7f7fu, top = 0x80808080u;
     const uint32_t sum = ((a & low7) + (b & low7)) ^ ((a ^ b) & top);  // lanes mod 256
     const uint32_t carry = ((a & b) | ((a | b) & ~sum)) & top;         // lanes that passed 255
@@ -32,8 +27,7 @@ inline uint32_t words_add_capped(uint32_t a, uint32_t b)
 }
 
 // Lane by lane a + b, each lane wrapping at 256.
-inline uint32_t words_add_wrapped(uint32_t a, uint32_t b)
-{
+inline uint32_t words_add_wrapped(uint32_t a, uint32_t b) {
     constexpr uint32_t low7 = 0x7f7f7f7fu, top = 0x80808080u;
     return ((a & low7) + (b & low7)) ^ ((a ^ b) & top);
 }

@@ -97,7 +97,8 @@ int main(int argc, char **argv) {
         m.tag = tags[t];
         m.channels = channels[t];
         std::string row;
-        for (int c = 0; c < channels[t]; c++) row += (c ? " | " : "") + std::string(c % 2 ? "C-3 02 C20" : "G-1 01 000");
+        for (int c = 0; c < channels[t]; c++)
+            row += (c ? " | " : "") + std::string(c % 2 ? "C-3 02 C20" : "G-1 01 000");
         m.patterns = {{{0, row}, {32, row}}};
         seed_write(dir, (std::string("channels_") + tags[t]).c_str(), mb_build(m));
     }

@@ -8,9 +8,7 @@
 constexpr int pt_cmd_ext = 16;
 constexpr int pt_cmd_notedelay = pt_cmd_ext + 0xD;
 
-inline int pt_command(const uint8_t *cell) {
-    return cell[2] != 14 ? cell[2] : pt_cmd_ext + (cell[3] >> 4);
-}
+inline int pt_command(const uint8_t *cell) { return cell[2] != 14 ? cell[2] : pt_cmd_ext + (cell[3] >> 4); }
 
 typedef void (*pt_action)(int channel, const uint8_t *cell);
 

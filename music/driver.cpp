@@ -13,10 +13,9 @@ uint32_t mzx_starttime;
 int mix_done;
 int mix_remainder;
 int32_t mzx_trigcount[32] = {
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
-    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
+    999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999, 999999,
 };
 int mzx_nexthandle = 1;
 int mzx_cbcount;
@@ -145,8 +144,7 @@ int mzx_syncmatch(const mzx_sync *c) {
         const uint8_t *cell = pt_lineptr + ch * 4;
         if (mzx_inrange(ch, c->channel_lo, c->channel_hi) &&
             mzx_inrange(pt_cursample[ch], c->sample_lo, c->sample_hi) &&
-            mzx_inrange(cell[2], c->effect_lo, c->effect_hi) &&
-            mzx_inrange(cell[3], c->param_lo, c->param_hi) &&
+            mzx_inrange(cell[2], c->effect_lo, c->effect_hi) && mzx_inrange(cell[3], c->param_lo, c->param_hi) &&
             mzx_inrange(pt_songpos, c->order_lo, c->order_hi) &&
             mzx_inrange((int32_t)((uint32_t)pt_rowcount % (uint32_t)c->row_modulus), c->row_lo, c->row_hi) &&
             mzx_inrange(pt_vbcount, c->tick_lo, c->tick_hi))

@@ -5,13 +5,13 @@
 #include <atomic>
 #include <cstdint>
 
-extern int mzx_mode;            // 0 silent (timer), 1 22050 Hz 8-bit, 2 44100 Hz 16-bit
+extern int mzx_mode;               // 0 silent (timer), 1 22050 Hz 8-bit, 2 44100 Hz 16-bit
 extern const char *mzx_soundmode;  // built-in sound-mode setting, "2"
-extern int mzx_rate;            // player ticks per second
-extern int mzx_tickms;          // 1000 / mzx_rate
-extern uint32_t mzx_starttime;  // SDL_GetTicks at mzx_start
-extern int mix_done;            // frames produced in the current buffer
-extern int mix_remainder;       // frames still owed to the last started tick
+extern int mzx_rate;               // player ticks per second
+extern int mzx_tickms;             // 1000 / mzx_rate
+extern uint32_t mzx_starttime;     // SDL_GetTicks at mzx_start
+extern int mix_done;               // frames produced in the current buffer
+extern int mix_remainder;          // frames still owed to the last started tick
 extern int32_t mzx_trigcount[32];
 extern int mzx_nexthandle;
 extern int mzx_cbcount;
@@ -23,18 +23,18 @@ extern int cbhandles[mzx_maxcallbacks];
 // (and by mzx_get), so a reader never gets a half-updated order/row pair.
 extern std::atomic<int32_t> mzx_published_position;
 
-int mzx_init();                 // opens the device of mzx_soundmode; 1 when ready
-int mzx_init_silent();          // the no-sound device and the timer; always 1
-int mzx_get(uint8_t *image);    // loads a module and resets the player
+int mzx_init();               // opens the device of mzx_soundmode; 1 when ready
+int mzx_init_silent();        // the no-sound device and the timer; always 1
+int mzx_get(uint8_t *image);  // loads a module and resets the player
 void mzx_start(int rate);
-void mzx_setrate(int rate);     // mzx_rate and mzx_tickms, no clock
+void mzx_setrate(int rate);  // mzx_rate and mzx_tickms, no clock
 // mzx_setrate, and now (ms) as mzx_starttime, from which mzx_time counts;
 // the silent mode's count starts afresh at its next mzx_catchup.
 void mzx_startclock(int rate, uint32_t now);
 // Called after every tick when set (offline tools; in a browser, the show
 // notes when each tick will sound); null in the native show.
 extern void (*mzx_tickhook)();
-int32_t mzx_position();         // order position x 100 + row; -37 before the first tick
+int32_t mzx_position();  // order position x 100 + row; -37 before the first tick
 
 // SDL 1.2 audio callback: runs player ticks and the mixer over one buffer.
 void mix_newhand(void *userdata, uint8_t *stream, int len);

@@ -40,8 +40,7 @@ void rb_skip(int32_t n) { rb_ofs += n; }
 
 int32_t pt_tagchannels(const uint8_t *tag) {
     int i = 0;
-    while (std::memcmp(pt_modtags[i], "STOP", 4) != 0 && std::memcmp(pt_modtags[i], tag, 4) != 0)
-        i++;
+    while (std::memcmp(pt_modtags[i], "STOP", 4) != 0 && std::memcmp(pt_modtags[i], tag, 4) != 0) i++;
     return pt_modchannels[i];
 }
 

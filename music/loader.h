@@ -9,20 +9,20 @@
 #include <cstdint>
 
 // Per-sample tables; entries 1..31 are filled.
-extern int32_t pt_slen[32];     // length in bytes
-extern int32_t pt_loops[32];    // loop start in bytes
-extern int32_t pt_loope[32];    // loop length in bytes (not its end)
-extern int32_t pt_svol[32];     // default volume 0..64
-extern uint8_t pt_finetune[32]; // period table row 0..15
+extern int32_t pt_slen[32];      // length in bytes
+extern int32_t pt_loops[32];     // loop start in bytes
+extern int32_t pt_loope[32];     // loop length in bytes (not its end)
+extern int32_t pt_svol[32];      // default volume 0..64
+extern uint8_t pt_finetune[32];  // period table row 0..15
 
-extern uint8_t pt_songlen;        // order entries played
-extern int32_t pt_repstart;       // restart position 0..126
-extern uint8_t pt_order[128];     // pattern per song position
-extern char pt_modid[5];          // tag, zero-terminated
-extern int32_t pt_channels;       // 0 after an unknown tag
-extern uint8_t pt_lastpattern;    // highest pattern in the whole order list
-extern uint8_t *pt_patterns[128]; // converted patterns inside the image
-extern const char *pt_errorstr;   // set only on failure
+extern uint8_t pt_songlen;         // order entries played
+extern int32_t pt_repstart;        // restart position 0..126
+extern uint8_t pt_order[128];      // pattern per song position
+extern char pt_modid[5];           // tag, zero-terminated
+extern int32_t pt_channels;        // 0 after an unknown tag
+extern uint8_t pt_lastpattern;     // highest pattern in the whole order list
+extern uint8_t *pt_patterns[128];  // converted patterns inside the image
+extern const char *pt_errorstr;    // set only on failure
 
 // Tag table, searched in order; the "STOP" row ends the search.
 constexpr int pt_tagcount = 22;

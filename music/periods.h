@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int pt_rownotes = 85;   // entries per finetune row
-constexpr int pt_nonote = 84;     // note index of a cell without a note
-constexpr int pt_minperiod = 27;  // smallest and greatest table entries:
-constexpr int pt_maxperiod = 3628; // the limits of every period slide
+constexpr int pt_rownotes = 85;     // entries per finetune row
+constexpr int pt_nonote = 84;       // note index of a cell without a note
+constexpr int pt_minperiod = 27;    // smallest and greatest table entries:
+constexpr int pt_maxperiod = 3628;  // the limits of every period slide
 
 // 16 finetune rows of 85 entries: rows 0..7 hold finetunes 0..+7, rows
 // 8..15 hold -8..-1. Entries 0..83 are seven octaves of notes falling in
@@ -15,9 +15,9 @@ extern const uint16_t pt_periodtable[16 * pt_rownotes];
 
 // One cycle of 64 entries each.
 extern const int16_t pt_sinetable[64];
-extern int16_t pt_ramptable[64];        // filled by pt_init
+extern int16_t pt_ramptable[64];  // filled by pt_init
 extern const int16_t pt_squaretable[64];
-extern int16_t pt_randtable[64];        // filled by pt_init
+extern int16_t pt_randtable[64];  // filled by pt_init
 
 // Selection order of commands E4 and E7: sine, ramp, square, random.
 extern const int16_t *const pt_waveforms[4];

@@ -24,8 +24,7 @@ int32_t pt_pattloopstart[32], pt_pattloop[32], pt_pattdelay[32];
 int32_t pt_glissando[32], pt_pan[32];
 
 uint8_t pt_defaultpan[32] = {
-    7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
-    7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
+    7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
 };
 
 void pt_init() {

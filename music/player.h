@@ -7,18 +7,18 @@
 
 // Song-level state, all on the tick thread. The main thread never reads the
 // position here: the driver publishes it as one value after every tick.
-extern int32_t pt_songpos;     // order position; -1 before the first tick
-extern int32_t pt_rowcount;    // row 0..63 (63 or loop start - 1 after a jump)
-extern int32_t pt_firstline;   // row at which the next pattern starts
-extern int32_t pt_vbtempo;     // speed, ticks per row; 0 stops the counter
-extern int32_t pt_bpmtempo;    // last F value of 32 or more; the show's driver ignores it
-extern int32_t pt_vbcount;     // tick within the row, 0 = tick 0
-extern int32_t pt_curpattern;  // pattern of the current order position
-extern uint8_t *pt_lineptr;    // first converted cell of the current row
+extern int32_t pt_songpos;              // order position; -1 before the first tick
+extern int32_t pt_rowcount;             // row 0..63 (63 or loop start - 1 after a jump)
+extern int32_t pt_firstline;            // row at which the next pattern starts
+extern int32_t pt_vbtempo;              // speed, ticks per row; 0 stops the counter
+extern int32_t pt_bpmtempo;             // last F value of 32 or more; the show's driver ignores it
+extern int32_t pt_vbcount;              // tick within the row, 0 = tick 0
+extern int32_t pt_curpattern;           // pattern of the current order position
+extern uint8_t *pt_lineptr;             // first converted cell of the current row
 extern const int16_t *pt_vibratotable;  // waveforms shared by all channels
 extern const int16_t *pt_tremolotable;
-extern int32_t pt_jumped;      // a B or D ran on the current row
-extern int32_t pt_rowheld;     // the current row was held by a pattern delay
+extern int32_t pt_jumped;   // a B or D ran on the current row
+extern int32_t pt_rowheld;  // the current row was held by a pattern delay
 
 // Player setting, left alone by pt_init: 0 (the show) sequences rows by the
 // player's own rules; 1 adds ProTracker's three rules that real modules are

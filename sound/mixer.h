@@ -12,29 +12,29 @@ constexpr int mix_accumsize = 20480;
 constexpr double mix_paulaclock = 3546836.0;
 
 struct mix_sample {
-  const int8_t *data;  // caller's bytes (with two guard bytes after length)
-  uint32_t length;
-  uint32_t loopstart;
-  uint32_t loopend;    // loop start plus loop length
-  int loop;            // non-zero: the sample loops
+    const int8_t *data;  // caller's bytes (with two guard bytes after length)
+    uint32_t length;
+    uint32_t loopstart;
+    uint32_t loopend;  // loop start plus loop length
+    int loop;          // non-zero: the sample loops
 };
 
 struct mix_voice {
-  const int8_t *data;
-  int sample;          // last sample number given; not read by the mixing
-  int volume;
-  uint32_t posfrac;    // position fraction, 1/2^32 byte
-  uint32_t pos;        // whole byte index
-  uint32_t stepfrac;   // step fraction; only its top 24 bits are ever set
-  int32_t step;        // whole bytes per output sample
-  uint32_t loopstart;
-  uint32_t loopend;
-  int loop;
-  uint32_t length;
-  int pan;             // 0 left .. 255 right
-  int reserved;
-  int stepchanged;     // the player set the rate since the last pass
-  int poschanged;      // the player set the position since the last pass
+    const int8_t *data;
+    int sample;  // last sample number given; not read by the mixing
+    int volume;
+    uint32_t posfrac;   // position fraction, 1/2^32 byte
+    uint32_t pos;       // whole byte index
+    uint32_t stepfrac;  // step fraction; only its top 24 bits are ever set
+    int32_t step;       // whole bytes per output sample
+    uint32_t loopstart;
+    uint32_t loopend;
+    int loop;
+    uint32_t length;
+    int pan;  // 0 left .. 255 right
+    int reserved;
+    int stepchanged;  // the player set the rate since the last pass
+    int poschanged;   // the player set the position since the last pass
 };
 
 // Settings, with their start values.
@@ -46,14 +46,14 @@ extern int mix_interpolate;     // 0
 extern mix_sample mix_samples[mix_maxsamples];
 extern mix_voice mix_voices[mix_maxvoices];  // pending
 extern mix_voice mix_active[mix_maxvoices];  // active
-extern mix_voice *mix_curvoice;               // selected pending voice
+extern mix_voice *mix_curvoice;              // selected pending voice
 extern int32_t mix_accum[mix_accumsize];
 
 void mix_voice_reset(mix_voice *v);
 void mix_sample_reset(mix_sample *s);
 void mix_takevoice(mix_voice *pending, mix_voice *active);
-void mix_step(mix_voice *v);     // advance by one output sample
-void mix_bound(mix_voice *v);    // loop back or stop at the sample's end
+void mix_step(mix_voice *v);   // advance by one output sample
+void mix_bound(mix_voice *v);  // loop back or stop at the sample's end
 // How many of the next `remaining` output samples the voice can take with
 // mix_step alone, before one needs mix_bound.
 int mix_runlength(const mix_voice *v, int remaining);
@@ -74,8 +74,8 @@ void mix_out8_stereo(uint8_t *out, const int32_t *acc, int count);
 // Operations installed into the voice slots.
 void sd_mix_init(int rate);
 void sd_mix_setfunctions();
-int sd_mix_getsample(int number, const int8_t *data, uint32_t length, uint32_t loop_start,
-                     uint32_t loop_end, int loop_flag);
+int sd_mix_getsample(int number, const int8_t *data, uint32_t length, uint32_t loop_start, uint32_t loop_end,
+                     int loop_flag);
 void sd_mix_selectchannel(int voice);
 void sd_mix_setsample(int number);
 void sd_mix_setamigaperiod(int period);

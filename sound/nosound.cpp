@@ -7,12 +7,12 @@
 void sd_nothing() {}
 
 int sd_ns_init() {
-  sd_init = sd_nothing;
-  sd_secondhand = sd_nothing;
-  sd_start = sd_nothing;
-  sd_stop = sd_nothing;
-  sd_shutdown = sd_nothing;
-  sd_mix_setfunctions();
-  sd_devicename = "Super Vrel NoSound Device 2.0c";
-  return 1;
+    sd_init = sd_nothing;
+    sd_secondhand = sd_nothing;
+    sd_start = sd_nothing;
+    sd_stop = sd_nothing;
+    sd_shutdown = sd_nothing;
+    sd_mix_setfunctions();
+    sd_devicename = "Super Vrel NoSound Device 2.0c";
+    return 1;
 }

@@ -18,8 +18,8 @@ extern void (*sd_stop)();
 extern void (*sd_shutdown)();
 
 // Voice slots (filled by sd_mix_setfunctions).
-extern int (*sd_getsample)(int number, const int8_t *data, uint32_t length,
-                           uint32_t loop_start, uint32_t loop_end, int loop_flag);
+extern int (*sd_getsample)(int number, const int8_t *data, uint32_t length, uint32_t loop_start, uint32_t loop_end,
+                           int loop_flag);
 extern void (*sd_selectchannel)(int voice);
 extern void (*sd_setsample)(int number);
 extern void (*sd_setamigaperiod)(int period);

@@ -245,8 +245,7 @@ int capture_main(int argc, char **argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "orvalis-capture: unknown option or missing value: %s\n%s", a.c_str(),
-                         capture_usage);
+            std::fprintf(stderr, "orvalis-capture: unknown option or missing value: %s\n%s", a.c_str(), capture_usage);
             return 2;
         }
     }
@@ -337,8 +336,8 @@ int capture_main(int argc, char **argv) {
             y4m_write_frame(&y4m, grey.data());
             written++;
             if (y4m.out.error) {
-                std::fprintf(stderr, "%sorvalis-capture: cannot write %s: %s\n", progress ? "\n" : "",
-                             y4m_path.c_str(), std::strerror(y4m.out.error));
+                std::fprintf(stderr, "%sorvalis-capture: cannot write %s: %s\n", progress ? "\n" : "", y4m_path.c_str(),
+                             std::strerror(y4m.out.error));
                 ok = false;
             }
         }
@@ -374,8 +373,7 @@ int capture_main(int argc, char **argv) {
             int bar = done * 40 / 1841;
             std::fprintf(stderr, "\r[%.*s%.*s] position %4d  frame %6d  written %lld", bar,
                          "########################################", 40 - bar,
-                         "........................................", pos, capture_tick / 2,
-                         (long long)written);
+                         "........................................", pos, capture_tick / 2, (long long)written);
         }
     }
     if (progress) std::fputc('\n', stderr);

@@ -41,19 +41,19 @@ static const char usage[] =
 
 static struct {
     uint64_t ticks;
-    uint64_t limit;        // frames at most
-    uint64_t stop_frame;   // frames to keep; UINT64_MAX while playing on
+    uint64_t limit;       // frames at most
+    uint64_t stop_frame;  // frames to keep; UINT64_MAX while playing on
     bool stop_at_end;
     int rate;
     bool protracker;
-    uint64_t tick_frame;   // --protracker: first frame of the running tick
-    int tick_frames;       // frames that the running tick lasts
+    uint64_t tick_frame;  // --protracker: first frame of the running tick
+    int tick_frames;      // frames that the running tick lasts
     out_file log;
     bool logging;
     // Mix statistics over the frames kept, after the gain.
-    uint64_t mixed;        // frames mixed so far
+    uint64_t mixed;  // frames mixed so far
     double gain_db;
-    int32_t gain_q16;      // 65536 = 0 dB
+    int32_t gain_q16;          // 65536 = 0 dB
     int32_t clip_lo, clip_hi;  // accumulator values the conversion keeps
     int64_t peak;
     uint64_t clipped;
@@ -83,8 +83,8 @@ static void on_tick() {
         int n = std::snprintf(line, sizeof line, "%llu %d %d %d", (unsigned long long)run.ticks, pt_songpos,
                               pt_rowcount, pt_vbcount);
         for (int ch = 0; ch < pt_channels && ch < 32; ch++)
-            n += std::snprintf(line + n, sizeof line - (size_t)n, " %d %d %d", slotlog_sample[ch],
-                               slotlog_period[ch], slotlog_volume[ch]);
+            n += std::snprintf(line + n, sizeof line - (size_t)n, " %d %d %d", slotlog_sample[ch], slotlog_period[ch],
+                               slotlog_volume[ch]);
         line[n++] = '\n';
         out_write(&run.log, line, (size_t)n);
     }
@@ -169,7 +169,8 @@ static int modrender_run(int argc, char **argv) {
             rate = std::atoi(v.c_str());
         } else if (a == "--seconds" && has_value) {
             if (!parse_number(argv[++i], 0.0, 86400.0, true, &seconds)) {
-                std::fprintf(stderr, "modrender: --seconds needs a number above 0 and at most 86400, not %s\n", argv[i]);
+                std::fprintf(stderr, "modrender: --seconds needs a number above 0 and at most 86400, not %s\n",
+                             argv[i]);
                 return 2;
             }
         } else if (a == "--gain" && has_value) {
@@ -280,8 +281,8 @@ static int modrender_run(int argc, char **argv) {
         if (end > written) wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
         written = end;
         if (progress && written >= next_report) {
-            std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", in.c_str(),
-                         (double)written / rate, pt_songpos, pt_rowcount);
+            std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", in.c_str(), (double)written / rate,
+                         pt_songpos, pt_rowcount);
             next_report = written + (uint64_t)rate / 4;
         }
     }

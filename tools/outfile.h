@@ -15,12 +15,12 @@
 #include <string>
 
 struct out_file {
-    FILE *file;           // null while closed
-    std::string path;     // as given
-    std::string target;   // the regular file the rename replaces; empty for direct writes
-    std::string temp;     // the temporary name while open; empty for direct writes
-    long start;           // offset of the first byte written, for out_patch; -1: cannot seek
-    int error;            // errno of the first failure; 0 while all went well
+    FILE *file;          // null while closed
+    std::string path;    // as given
+    std::string target;  // the regular file the rename replaces; empty for direct writes
+    std::string temp;    // the temporary name while open; empty for direct writes
+    long start;          // offset of the first byte written, for out_patch; -1: cannot seek
+    int error;           // errno of the first failure; 0 while all went well
 };
 
 // Checks, without creating or changing anything, that path can be written

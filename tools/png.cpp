@@ -13,8 +13,7 @@ static void png_out_write(png_structp png, png_bytep data, size_t bytes) {
 
 static void png_out_flush(png_structp) {}
 
-bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height,
-                   std::string *err) {
+bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height, std::string *err) {
     out_file f;
     if (!out_open(&f, path, nullptr, err)) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -28,8 +27,8 @@ bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, i
         return false;
     }
     png_set_write_fn(png, &f, png_out_write, png_out_flush);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; y++) png_write_row(png, (png_const_bytep)(rgb + (size_t)y * width * 3));
     png_write_end(png, nullptr);
@@ -66,8 +65,7 @@ static void put_chunk(std::string &out, const char *type, const std::string &dat
     put_be32(out, png_crc(0xffffffffu, (const uint8_t *)body.data(), body.size()) ^ 0xffffffffu);
 }
 
-bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height,
-                   std::string *err) {
+bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height, std::string *err) {
     // Rows with filter 0, then a zlib stream of stored blocks.
     std::string raw;
     size_t row_bytes = (size_t)width * 3;

@@ -6,5 +6,4 @@
 
 // rgb: width x height pixels of 3 bytes. false with a message in err, and
 // then nothing is left under path or any other name.
-bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height,
-                   std::string *err);
+bool png_write_rgb(const std::string &path, const uint8_t *rgb, int32_t width, int32_t height, std::string *err);

@@ -10,10 +10,22 @@ static void (*next_sample)(int);
 static void (*next_period)(int);
 static void (*next_volume)(int);
 
-static void log_select(int v) { channel = v & 31; next_select(v); }
-static void log_sample(int s) { slotlog_sample[channel] = s; next_sample(s); }
-static void log_period(int p) { slotlog_period[channel] = p; next_period(p); }
-static void log_volume(int v) { slotlog_volume[channel] = v; next_volume(v); }
+static void log_select(int v) {
+    channel = v & 31;
+    next_select(v);
+}
+static void log_sample(int s) {
+    slotlog_sample[channel] = s;
+    next_sample(s);
+}
+static void log_period(int p) {
+    slotlog_period[channel] = p;
+    next_period(p);
+}
+static void log_volume(int v) {
+    slotlog_volume[channel] = v;
+    next_volume(v);
+}
 
 void slotlog_install() {
     std::memset(slotlog_sample, 0, sizeof slotlog_sample);

@@ -6,4 +6,4 @@
 
 extern int32_t slotlog_sample[32], slotlog_period[32], slotlog_volume[32];
 
-void slotlog_install();   // after the device filled the slots
+void slotlog_install();  // after the device filled the slots

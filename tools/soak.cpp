@@ -18,17 +18,17 @@ struct soak_place {
 };
 
 static struct {
-    soak_place *history;      // every tick until the period is known
+    soak_place *history;  // every tick until the period is known
     uint64_t capacity;
     uint64_t ticks;
     uint64_t frames_per_tick;
     uint64_t misplaced;
-    uint64_t entries[3];      // ticks at which the loop's position was entered
+    uint64_t entries[3];  // ticks at which the loop's position was entered
     int entered_count;
-    int loop_order;           // the first position entered twice; -1 until then
+    int loop_order;  // the first position entered twice; -1 until then
     uint64_t loop_start, period;
     uint64_t mismatches, first_mismatch;
-    uint64_t entered_at[256]; // tick + 1 of each position's first entry
+    uint64_t entered_at[256];  // tick + 1 of each position's first entry
     int last_order, last_row;
 } soak;
 
@@ -43,8 +43,8 @@ static void soak_mismatch(uint64_t tick) {
 // pass can be longer (a speed set late in the song carries into the
 // repeats), so it is only compared with the second when it is as long.
 static void soak_find_period(const soak_place &p) {
-    bool entering = p.tick == 0 && soak.last_row == 63 && (p.row != 63 || p.order != soak.last_order) &&
-                    p.order >= 0 && p.order < 256;
+    bool entering = p.tick == 0 && soak.last_row == 63 && (p.row != 63 || p.order != soak.last_order) && p.order >= 0 &&
+                    p.order < 256;
     soak.last_order = p.order;
     soak.last_row = p.row;
     if (!entering) return;
@@ -90,7 +90,8 @@ long soak_rss_kb(const char *field) {
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::strtol(line + std::strlen(field), nullptr, 10);
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            kb = std::strtol(line + std::strlen(field), nullptr, 10);
     std::fclose(f);
     return kb;
 }
@@ -155,8 +156,8 @@ bool soak_run(uint8_t *image, double seconds, soak_report *r, std::string *err) 
     } else if (r->anon_start_kb <= 0 || r->anon_end_kb <= 0) {
         std::snprintf(what, sizeof what, "cannot read the resident memory from /proc/self/status");
     } else if (r->anon_end_kb - r->anon_start_kb > soak_growth_kb) {
-        std::snprintf(what, sizeof what, "anonymous resident memory grew from %ld KiB to %ld KiB",
-                      r->anon_start_kb, r->anon_end_kb);
+        std::snprintf(what, sizeof what, "anonymous resident memory grew from %ld KiB to %ld KiB", r->anon_start_kb,
+                      r->anon_end_kb);
     } else {
         return true;
     }
@@ -215,14 +216,16 @@ int soak_main(int argc, char **argv) {
     std::printf("soak: %s, %.1f h of audio (%llu frames, %llu ticks) in %.1f s of CPU (%.0fx real time)\n",
                 path ? path : "the embedded song", audio / 3600.0, (unsigned long long)r.frames,
                 (unsigned long long)r.ticks, r.cpu_seconds, r.cpu_seconds > 0 ? audio / r.cpu_seconds : 0.0);
-    std::printf("soak: period %llu ticks from tick %llu (first pass %llu ticks), %llu passes, %llu ticks off "
-                "the period, %llu ticks misplaced, %llu clipped samples\n",
-                (unsigned long long)r.period, (unsigned long long)r.loop_start, (unsigned long long)r.first_pass,
-                (unsigned long long)r.passes,
-                (unsigned long long)r.mismatches, (unsigned long long)r.misplaced, (unsigned long long)r.clipped);
-    std::printf("soak: resident memory %ld KiB (%ld KiB anonymous) after the song's second pass, %ld KiB "
-                "(%ld KiB anonymous) at the end\n",
-                r.rss_start_kb, r.anon_start_kb, r.rss_end_kb, r.anon_end_kb);
+    std::printf(
+        "soak: period %llu ticks from tick %llu (first pass %llu ticks), %llu passes, %llu ticks off "
+        "the period, %llu ticks misplaced, %llu clipped samples\n",
+        (unsigned long long)r.period, (unsigned long long)r.loop_start, (unsigned long long)r.first_pass,
+        (unsigned long long)r.passes, (unsigned long long)r.mismatches, (unsigned long long)r.misplaced,
+        (unsigned long long)r.clipped);
+    std::printf(
+        "soak: resident memory %ld KiB (%ld KiB anonymous) after the song's second pass, %ld KiB "
+        "(%ld KiB anonymous) at the end\n",
+        r.rss_start_kb, r.anon_start_kb, r.rss_end_kb, r.anon_end_kb);
     if (!ok) {
         std::fprintf(stderr, "soak: FAILED: %s\n", err.c_str());
         return 1;

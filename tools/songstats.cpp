@@ -19,8 +19,12 @@ struct fft_plan {
 };
 
 fft_plan make_plan(int n) {
-    fft_plan p{n, std::vector<double>(n), std::vector<double>(n / 2), std::vector<double>(n / 2),
-               std::vector<double>(n), std::vector<double>(n)};
+    fft_plan p{n,
+               std::vector<double>(n),
+               std::vector<double>(n / 2),
+               std::vector<double>(n / 2),
+               std::vector<double>(n),
+               std::vector<double>(n)};
     for (int i = 0; i < n; i++) p.window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / n);
     for (int k = 0; k < n / 2; k++) {
         p.cos_w[k] = std::cos(2.0 * M_PI * k / n);
@@ -134,8 +138,7 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
     *r = songstats_report{};
     // The first pass: up to the tick at which the order goes back.
     size_t n = 0;
-    while (n < ticks.size() && (n == 0 || ticks[n].order >= ticks[n - 1].order) &&
-           (uint64_t)n * songstats_hop < count)
+    while (n < ticks.size() && (n == 0 || ticks[n].order >= ticks[n - 1].order) && (uint64_t)n * songstats_hop < count)
         n++;
     if (n == 0 || count == 0 || ticks[n - 1].order == ticks[0].order) return false;
     uint64_t frames = std::min<uint64_t>(count, (uint64_t)n * songstats_hop);
@@ -241,7 +244,9 @@ bool songstats_analyse(const int16_t *s, uint64_t count, const std::vector<songs
     // Spreads of the features over the song.
     size_t nb = r->blocks.size();
     double m[3] = {}, v[3] = {}, mc[12] = {}, vc = 0.0;
-    auto feature = [](const songstats_block &k, int f) { return f == 0 ? k.loudness : f == 1 ? k.brightness : k.onsets; };
+    auto feature = [](const songstats_block &k, int f) {
+        return f == 0 ? k.loudness : f == 1 ? k.brightness : k.onsets;
+    };
     for (const songstats_block &k : r->blocks) {
         for (int f = 0; f < 3; f++) m[f] += feature(k, f) / nb;
         for (int c = 0; c < 12; c++) mc[c] += k.chroma[c] / nb;

@@ -26,18 +26,18 @@ struct songstats_block {
 
 struct songstats_report {
     uint64_t frames;
-    uint64_t clipped;       // samples at -32768 or 32767
-    double peak_db;         // sample peak, dBFS
-    double true_peak_db;    // peak of the 4x oversampled signal, dBFS
-    double rms_db;          // over the whole pass
+    uint64_t clipped;     // samples at -32768 or 32767
+    double peak_db;       // sample peak, dBFS
+    double true_peak_db;  // peak of the 4x oversampled signal, dBFS
+    double rms_db;        // over the whole pass
     std::vector<songstats_block> blocks;
     // Distances between neighbouring blocks, each feature divided by its
     // spread over the song (standard deviation; for the chroma the root mean
     // square distance from the mean chroma), combined as a root mean square.
     std::vector<double> boundary_changes;  // last block of an order to the next order's first
     std::vector<double> inside_changes;    // neighbouring blocks of one order
-    double texture_ratio;  // median boundary change / median inside change
-    double beat_autocorrelation;  // of the onset envelope, best of beat +-1 tick
+    double texture_ratio;                  // median boundary change / median inside change
+    double beat_autocorrelation;           // of the onset envelope, best of beat +-1 tick
 };
 
 // Frames per tick at 44100 Hz and 41 ticks per second, and ticks per beat
@@ -48,8 +48,8 @@ constexpr int32_t songstats_beat_ticks = 24;
 // Analyses samples (mono, 44100 Hz) whose tick t starts at frame t x hop.
 // Ticks after the song first comes back to an earlier order are ignored.
 // False when there are fewer than two orders or no samples.
-bool songstats_analyse(const int16_t *samples, uint64_t count,
-                       const std::vector<songstats_tick> &ticks, songstats_report *r);
+bool songstats_analyse(const int16_t *samples, uint64_t count, const std::vector<songstats_tick> &ticks,
+                       songstats_report *r);
 
 // The peak of the signal between its samples: 4x oversampled with a
 // windowed-sinc interpolator, in dBFS (-inf for silence as -200).

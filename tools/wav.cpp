@@ -1,8 +1,14 @@
 #include "tools/wav.h"
 #include <cstring>
 
-static void put16(uint8_t *p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-static void put32(uint8_t *p, uint32_t v) { put16(p, v & 0xFFFF); put16(p + 2, v >> 16); }
+static void put16(uint8_t *p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+static void put32(uint8_t *p, uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
 
 static void wav_header(uint8_t *h, int32_t rate, int32_t bits, uint32_t riff_bytes, uint32_t data_bytes) {
     uint32_t block = (uint32_t)bits / 8;
@@ -10,8 +16,8 @@ static void wav_header(uint8_t *h, int32_t rate, int32_t bits, uint32_t riff_byt
     put32(h + 4, riff_bytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put32(h + 16, 16);
-    put16(h + 20, 1);          // PCM
-    put16(h + 22, 1);          // mono
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, 1);  // mono
     put32(h + 24, (uint32_t)rate);
     put32(h + 28, (uint32_t)rate * block);
     put16(h + 32, block);
@@ -20,8 +26,7 @@ static void wav_header(uint8_t *h, int32_t rate, int32_t bits, uint32_t riff_byt
     put32(h + 40, data_bytes);
 }
 
-bool wav_open(wav_writer *w, const std::string &path, const char *input, int32_t rate, int32_t bits,
-              std::string *err) {
+bool wav_open(wav_writer *w, const std::string &path, const char *input, int32_t rate, int32_t bits, std::string *err) {
     w->rate = rate;
     w->bits = bits;
     w->data_bytes = 0;

@@ -16,8 +16,7 @@ struct wav_writer {
 
 // Opens the output (see out_open; input: a file it must not be, or null)
 // and writes the header; false with a message in err on failure.
-bool wav_open(wav_writer *w, const std::string &path, const char *input, int32_t rate, int32_t bits,
-              std::string *err);
+bool wav_open(wav_writer *w, const std::string &path, const char *input, int32_t rate, int32_t bits, std::string *err);
 void wav_write(wav_writer *w, const void *data, size_t bytes);
 // Pads, patches the sizes where it can, closes; false with a message.
 bool wav_close(wav_writer *w, std::string *err);

@@ -11,7 +11,10 @@
 
 static bool write_file(const std::string &path, const std::vector<uint8_t> &data) {
     FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) { std::fprintf(stderr, "gen_media: cannot write %s\n", path.c_str()); return false; }
+    if (!f) {
+        std::fprintf(stderr, "gen_media: cannot write %s\n", path.c_str());
+        return false;
+    }
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) std::fprintf(stderr, "gen_media: cannot write %s\n", path.c_str());
@@ -22,11 +25,13 @@ static bool write_file(const std::string &path, const std::vector<uint8_t> &data
 static std::vector<uint8_t> tga(int32_t w, int32_t h) {
     std::vector<uint8_t> d(tga_header_bytes + w * h + 26, 0);
     d[2] = 3;
-    d[12] = (uint8_t)(w & 255); d[13] = (uint8_t)(w >> 8);
-    d[14] = (uint8_t)(h & 255); d[15] = (uint8_t)(h >> 8);
+    d[12] = (uint8_t)(w & 255);
+    d[13] = (uint8_t)(w >> 8);
+    d[14] = (uint8_t)(h & 255);
+    d[15] = (uint8_t)(h >> 8);
     d[16] = 8;
     d[17] = 0x20;
-    const char sig[] = "TRUEVISION-XFILE.";   // with its NUL: 18 bytes
+    const char sig[] = "TRUEVISION-XFILE.";  // with its NUL: 18 bytes
     for (int32_t i = 0; i < 18; i++) d[tga_header_bytes + w * h + 8 + i] = (uint8_t)sig[i];
     return d;
 }

@@ -11,7 +11,6 @@ int8_t song_sample_data[song_sample_area];
 song_cell song_cells[song_pattern_count][64][4];
 uint8_t song_order[128];
 
-
 static uint8_t song_image[song_image_size];
 
 static void put_word(uint8_t *p, int32_t v) {

@@ -10,10 +10,10 @@ constexpr int32_t gm_turn = 65536;
 constexpr int32_t gm_one = 16384;
 int32_t gm_sin(int64_t angle);
 int32_t gm_cos(int64_t angle);
-int32_t gm_atan2(int64_t y, int64_t x);        // 0 .. 65535, 0 along +x, 16384 along +y
-uint32_t gm_isqrt(uint64_t v);                 // floor of the square root
+int32_t gm_atan2(int64_t y, int64_t x);  // 0 .. 65535, 0 along +x, 16384 along +y
+uint32_t gm_isqrt(uint64_t v);           // floor of the square root
 uint32_t gm_hash(uint32_t a, uint32_t b, uint32_t c);
-int32_t gm_bayer(int32_t x, int32_t y);        // ordered-dither threshold 0 .. 255
+int32_t gm_bayer(int32_t x, int32_t y);  // ordered-dither threshold 0 .. 255
 inline bool gm_dither(int32_t x, int32_t y, int32_t level) { return level > gm_bayer(x, y); }
 // Angle of step k of a loop of n steps that turns `turns` times: exact at
 // k = n, so a loop closes without a seam.
@@ -37,22 +37,21 @@ void gm_font_close();
 // Renders text anti-aliased with the given pixel width and height (in
 // 1/64 pixel) into a w x h grey canvas, pen starting at (pen_x, baseline).
 // Overlapping glyphs keep the brighter value.
-void gm_font_draw(uint8_t *canvas, int32_t w, int32_t h, const char *text,
-                  int32_t size_x64, int32_t size_y64, int32_t pen_x, int32_t baseline);
+void gm_font_draw(uint8_t *canvas, int32_t w, int32_t h, const char *text, int32_t size_x64, int32_t size_y64,
+                  int32_t pen_x, int32_t baseline);
 // Ink box of a grey canvas; false when it has no ink.
-bool gm_ink_box(const uint8_t *canvas, int32_t w, int32_t h,
-                int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1);
+bool gm_ink_box(const uint8_t *canvas, int32_t w, int32_t h, int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1);
 // The largest lettering of text whose ink fits in max_w x max_h, rendered
 // into canvas (w x h) inside the box at (left, top): centred vertically,
 // and horizontally too when asked, else flush left. Returns false when
 // nothing fits.
-bool gm_font_fit(uint8_t *canvas, int32_t w, int32_t h, const char *text,
-                 int32_t max_w, int32_t max_h, int32_t left, int32_t top, bool centre);
+bool gm_font_fit(uint8_t *canvas, int32_t w, int32_t h, const char *text, int32_t max_w, int32_t max_h, int32_t left,
+                 int32_t top, bool centre);
 
 // ---- the media ----
-void gm_make_texture(uint8_t *pixels);            // 256 x 256
-bool gm_make_texts(uint8_t *pixels);              // 207 x 337, needs the font
-bool gm_make_clips(uint8_t *bits);                // 573 one-bit frames, needs the font
+void gm_make_texture(uint8_t *pixels);  // 256 x 256
+bool gm_make_texts(uint8_t *pixels);    // 207 x 337, needs the font
+bool gm_make_clips(uint8_t *bits);      // 573 one-bit frames, needs the font
 
 // The loop step shown as stored frame f of an n-frame clip.
 int32_t gm_step_of_frame(int32_t f, int32_t n);
@@ -66,6 +65,6 @@ void scene_ball(uint8_t *frame, int32_t k, int32_t n);
 void scene_blobs(uint8_t *frame, int32_t k, int32_t n);
 void scene_birds(uint8_t *frame, int32_t k, int32_t n);
 void scene_caption(uint8_t *frame, int32_t k, int32_t n);
-bool scene_caption_prepare();                     // renders its lettering once
+bool scene_caption_prepare();  // renders its lettering once
 void scene_fountain(uint8_t *frame, int32_t k, int32_t n);
 void scene_terrain(uint8_t *frame, int32_t k, int32_t n);

@@ -9,16 +9,14 @@
 typedef void (*gm_scene)(uint8_t *frame, int32_t k, int32_t n);
 
 const gm_scene gm_clip_scenes[10] = {
-    scene_walker, scene_cube, scene_rings, scene_spiral, scene_ball,
-    scene_blobs, scene_birds, scene_caption, scene_fountain, scene_terrain,
+    scene_walker, scene_cube,  scene_rings,   scene_spiral,   scene_ball,
+    scene_blobs,  scene_birds, scene_caption, scene_fountain, scene_terrain,
 };
 
 uint8_t gm_frame[gm_w * gm_h];
 
 // The loop step shown as stored frame f of an n-frame clip.
-int32_t gm_step_of_frame(int32_t f, int32_t n) {
-    return (f & 1) ? n - (f + 1) / 2 : f / 2;
-}
+int32_t gm_step_of_frame(int32_t f, int32_t n) { return (f & 1) ? n - (f + 1) / 2 : f / 2; }
 
 // Packs a frame: bit k of byte b of a row is pixel 8b + k.
 static void pack(const uint8_t *frame, uint8_t *out) {

@@ -27,8 +27,8 @@ void gm_font_close() {
     gm_ft_library = nullptr;
 }
 
-void gm_font_draw(uint8_t *canvas, int32_t w, int32_t h, const char *text,
-                  int32_t size_x64, int32_t size_y64, int32_t pen_x, int32_t baseline) {
+void gm_font_draw(uint8_t *canvas, int32_t w, int32_t h, const char *text, int32_t size_x64, int32_t size_y64,
+                  int32_t pen_x, int32_t baseline) {
     if (FT_Set_Char_Size(gm_ft_face, size_x64, size_y64, 72, 72) != 0) return;
     int64_t pen = (int64_t)pen_x * 64;
     FT_UInt previous = 0;
@@ -57,9 +57,11 @@ void gm_font_draw(uint8_t *canvas, int32_t w, int32_t h, const char *text,
     }
 }
 
-bool gm_ink_box(const uint8_t *canvas, int32_t w, int32_t h,
-                int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1) {
-    *x0 = w; *y0 = h; *x1 = -1; *y1 = -1;
+bool gm_ink_box(const uint8_t *canvas, int32_t w, int32_t h, int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1) {
+    *x0 = w;
+    *y0 = h;
+    *x1 = -1;
+    *y1 = -1;
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++)
             if (canvas[y * w + x]) {
@@ -90,8 +92,8 @@ static bool fits(const char *text, int32_t sx, int32_t sy, int32_t max_w, int32_
     return x1 - x0 + 1 <= max_w && y1 - y0 + 1 <= max_h;
 }
 
-bool gm_font_fit(uint8_t *canvas, int32_t w, int32_t h, const char *text,
-                 int32_t max_w, int32_t max_h, int32_t left, int32_t top, bool centre) {
+bool gm_font_fit(uint8_t *canvas, int32_t w, int32_t h, const char *text, int32_t max_w, int32_t max_h, int32_t left,
+                 int32_t top, bool centre) {
     // Tallest size whose ink fits the height at the font's own proportions
     // or up to 30% wider or narrower, whichever is needed to fill the width.
     int32_t best_x = 0, best_y = 0;
@@ -100,7 +102,10 @@ bool gm_font_fit(uint8_t *canvas, int32_t w, int32_t h, const char *text,
         if (!fits(text, lo, sy, max_w, max_h)) continue;
         while (hi - lo > 4) {
             int32_t mid = (lo + hi) / 2;
-            if (fits(text, mid, sy, max_w, max_h)) lo = mid; else hi = mid;
+            if (fits(text, mid, sy, max_w, max_h))
+                lo = mid;
+            else
+                hi = mid;
         }
         best_x = lo;
         best_y = sy;

@@ -44,12 +44,19 @@ int32_t gm_atan2(int64_t y, int64_t x) {
     if (x == 0 && y == 0) return 0;
     int64_t ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
     bool swapped = ay > ax;
-    if (swapped) { int64_t t = ax; ax = ay; ay = t; }
+    if (swapped) {
+        int64_t t = ax;
+        ax = ay;
+        ay = t;
+    }
     // Bisection for the angle a in 0..1/8 turn with tan(a) = ay / ax.
     int32_t lo = 0, hi = gm_turn / 8;
     while (hi - lo > 1) {
         int32_t mid = (lo + hi) / 2;
-        if (ay * gm_cos(mid) > ax * gm_sin(mid)) lo = mid; else hi = mid;
+        if (ay * gm_cos(mid) > ax * gm_sin(mid))
+            lo = mid;
+        else
+            hi = mid;
     }
     int32_t a = lo;
     if (swapped) a = gm_turn / 4 - a;
@@ -62,8 +69,11 @@ uint32_t gm_isqrt(uint64_t v) {
     uint64_t r = 0, bit = (uint64_t)1 << 62;
     while (bit > v) bit >>= 2;
     while (bit) {
-        if (v >= r + bit) { v -= r + bit; r = (r >> 1) + bit; }
-        else r >>= 1;
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else
+            r >>= 1;
         bit >>= 2;
     }
     return (uint32_t)r;
@@ -71,18 +81,19 @@ uint32_t gm_isqrt(uint64_t v) {
 
 uint32_t gm_hash(uint32_t a, uint32_t b, uint32_t c) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
-    h ^= h >> 16; h *= 0x7FEB352Du;
-    h ^= h >> 15; h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
     h ^= h >> 16;
     return h;
 }
 
 int32_t gm_bayer(int32_t x, int32_t y) {
     static const uint8_t m[8][8] = {
-        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+        {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
     };
     return m[y & 7][x & 7] * 4 + 2;
 }
@@ -107,9 +118,12 @@ void gm_capsule(uint8_t *frame, int32_t ax, int32_t ay, int32_t bx, int32_t by, 
             int64_t px = x * gm_sub + 8 - ax, py = y * gm_sub + 8 - ay;
             int64_t ex = px, ey = py;
             if (len2 > 0) {
-                int64_t t = px * dx + py * dy;   // projection, scaled by len2
+                int64_t t = px * dx + py * dy;  // projection, scaled by len2
                 if (t > len2) t = len2;
-                if (t > 0) { ex = px - dx * t / len2; ey = py - dy * t / len2; }
+                if (t > 0) {
+                    ex = px - dx * t / len2;
+                    ey = py - dy * t / len2;
+                }
             }
             if (ex * ex + ey * ey <= r2) plot(frame, x, y, invert);
         }

@@ -43,13 +43,12 @@ void scene_spiral(uint8_t *frame, int32_t k, int32_t n) {
 }
 
 void scene_blobs(uint8_t *frame, int32_t k, int32_t n) {
-    struct blob { int32_t ax, fx, px, ay, fy, py, r; };
+    struct blob {
+        int32_t ax, fx, px, ay, fy, py, r;
+    };
     static const blob blobs[5] = {
-        {100, 1, 0, 50, 2, 9000, 34},
-        {70, 2, 20000, 40, 1, 3000, 30},
-        {110, 1, 40000, 45, 1, 52000, 26},
-        {40, 2, 11000, 55, 1, 30000, 38},
-        {90, 1, 27000, 30, 2, 45000, 24},
+        {100, 1, 0, 50, 2, 9000, 34},     {70, 2, 20000, 40, 1, 3000, 30},  {110, 1, 40000, 45, 1, 52000, 26},
+        {40, 2, 11000, 55, 1, 30000, 38}, {90, 1, 27000, 30, 2, 45000, 24},
     };
     int32_t a = gm_loop_angle(k, n, 1);
     int32_t cx[5], cy[5];
@@ -62,16 +61,20 @@ void scene_blobs(uint8_t *frame, int32_t k, int32_t n) {
     }
     for (int32_t y = 0; y < gm_h; y++)
         for (int32_t x = 0; x < gm_w; x++) {
-            int64_t field = 0;   // sum of r^2 / d^2, scaled by 256
+            int64_t field = 0;  // sum of r^2 / d^2, scaled by 256
             for (int32_t i = 0; i < 5; i++) {
                 int64_t dx = x * gm_sub + 8 - cx[i], dy = y * gm_sub + 8 - cy[i];
                 field += r2[i] * 256 / (dx * dx + dy * dy + 1);
             }
             bool lit;
-            if (field >= 300) lit = true;
-            else if (field >= 256) lit = false;   // a dark seam around the core
-            else if (field >= 150) lit = gm_dither(x, y, (int32_t)(field - 150) * 2);
-            else lit = false;
+            if (field >= 300)
+                lit = true;
+            else if (field >= 256)
+                lit = false;  // a dark seam around the core
+            else if (field >= 150)
+                lit = gm_dither(x, y, (int32_t)(field - 150) * 2);
+            else
+                lit = false;
             frame[y * gm_w + x] = lit ? 1 : 0;
         }
 }
@@ -86,9 +89,9 @@ void scene_fountain(uint8_t *frame, int32_t k, int32_t n) {
         int32_t offset = (int32_t)(h % (uint32_t)life);
         // Positions at a quarter-step resolution; the age runs 0..life.
         int32_t t4 = positive_mod(k * 4 * life / n + offset * 4 + (int32_t)((h >> 8) & 3), life * 4);
-        int32_t vx = (int32_t)((h >> 10) % 41) - 20;          // sixteenths per step
-        int32_t vy = -(120 + (int32_t)((h >> 16) % 24));      // sixteenths per step
-        const int32_t g = 4;                                   // sixteenths per step^2
+        int32_t vx = (int32_t)((h >> 10) % 41) - 20;      // sixteenths per step
+        int32_t vy = -(120 + (int32_t)((h >> 16) % 24));  // sixteenths per step
+        const int32_t g = 4;                              // sixteenths per step^2
         auto px = [&](int32_t q) { return base_x + vx * q / 4; };
         auto py = [&](int32_t q) { return base_y + vy * q / 4 + g * q * q / 32; };
         int32_t tail = t4 > 3 ? t4 - 3 : 0;
@@ -114,12 +117,12 @@ void scene_terrain(uint8_t *frame, int32_t k, int32_t n) {
     int32_t ymin[gm_w];
     for (int32_t x = 0; x < gm_w; x++) ymin[x] = gm_h;
     for (int32_t j = 0; j < lines; j++) {
-        int32_t z = 72 + j * spacing - scroll % spacing;         // depth, front line first
-        int32_t wz = positive_mod(z + scroll, period);            // where the line is in the hills
-        int32_t level = z < 700 ? 256 : 256 - (z - 700) * 256 / 1200;   // far lines fade in
+        int32_t z = 72 + j * spacing - scroll % spacing;               // depth, front line first
+        int32_t wz = positive_mod(z + scroll, period);                 // where the line is in the hills
+        int32_t level = z < 700 ? 256 : 256 - (z - 700) * 256 / 1200;  // far lines fade in
         int32_t prev = -1;
         for (int32_t x = 0; x < gm_w; x++) {
-            int32_t wx16 = (x - 160) * z * gm_sub / focal;        // world across, sixteenths
+            int32_t wx16 = (x - 160) * z * gm_sub / focal;  // world across, sixteenths
             int32_t a1 = wx16 * (gm_turn / 256) / gm_sub + wz * (gm_turn / period);
             int32_t a2 = wx16 * (gm_turn / 96) / gm_sub - wz * (gm_turn * 2 / period) + 12000;
             int32_t hgt16 = (18 * gm_sub * gm_sin(a1) + 7 * gm_sub * gm_sin(a2)) / gm_one;
@@ -173,8 +176,10 @@ void scene_caption(uint8_t *frame, int32_t k, int32_t n) {
         for (int32_t y = 0; y < gm_h; y++) {
             int32_t y16 = y * gm_sub - dy;
             bool lit;
-            if (caption_at(x * gm_sub, y16) >= 128) lit = true;
-            else lit = caption_at(x * gm_sub - sx, y16 - sy) >= 128 && gm_dither(x, y, 80);
+            if (caption_at(x * gm_sub, y16) >= 128)
+                lit = true;
+            else
+                lit = caption_at(x * gm_sub - sx, y16 - sy) >= 128 && gm_dither(x, y, 80);
             frame[y * gm_w + x] = lit ? 1 : 0;
         }
     }

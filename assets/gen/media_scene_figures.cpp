@@ -45,7 +45,7 @@ static void limb_end(int32_t x, int32_t y, int32_t angle, int32_t len, int32_t *
 
 void scene_walker(uint8_t *frame, int32_t k, int32_t n) {
     const int32_t ground = 176, post_gap = 80, period = 160;
-    int32_t scroll = k * period / n;                        // the world slides left
+    int32_t scroll = k * period / n;  // the world slides left
     draw_stars(frame, 11, 2);
     draw_moon(frame, 160, 124, 72);
     // Ground: black, with moonlit specks fixed to the world.
@@ -65,7 +65,7 @@ void scene_walker(uint8_t *frame, int32_t k, int32_t n) {
         if (ground - blade < top) top = ground - blade;
         for (int32_t y = top; y < ground; y++) frame[y * gm_w + x] = 0;
         if (wx % post_gap >= 5) {
-            frame[(ground - 24) * gm_w + x] = 0;            // two wires
+            frame[(ground - 24) * gm_w + x] = 0;  // two wires
             frame[(ground - 14) * gm_w + x] = 0;
         }
     }
@@ -86,7 +86,7 @@ void scene_walker(uint8_t *frame, int32_t k, int32_t n) {
         limb_end(kx, ky, swing - bend, shin, &ax, &ay);
         gm_capsule(figure, hip_x, hip_y, kx, ky, 6 * s);
         gm_capsule(figure, kx, ky, ax, ay, 5 * s);
-        gm_capsule(figure, ax, ay, ax + 10 * s, ay + 2 * s, 3 * s);   // foot
+        gm_capsule(figure, ax, ay, ax + 10 * s, ay + 2 * s, 3 * s);  // foot
         // The arm on this side swings against the leg.
         int32_t shoulder_x = hip_x + 4 * s, shoulder_y = hip_y - 32 * s;
         int32_t arm = -deg(22) * gm_sin(p) / gm_one, ex, ey, hx, hy;
@@ -95,37 +95,39 @@ void scene_walker(uint8_t *frame, int32_t k, int32_t n) {
         gm_capsule(figure, shoulder_x, shoulder_y, ex, ey, 4 * s);
         gm_capsule(figure, ex, ey, hx, hy, 3 * s);
     }
-    gm_capsule(figure, hip_x, hip_y, hip_x + 4 * s, hip_y - 30 * s, 8 * s);          // torso
+    gm_capsule(figure, hip_x, hip_y, hip_x + 4 * s, hip_y - 30 * s, 8 * s);  // torso
     gm_capsule(figure, hip_x + 1 * s, hip_y - 10 * s, hip_x + 4 * s, hip_y - 28 * s, 10 * s);
     gm_capsule(figure, hip_x + 4 * s, hip_y - 36 * s, hip_x + 6 * s, hip_y - 41 * s, 4 * s);
-    gm_disc(figure, hip_x + 7 * s, hip_y - 49 * s, 9 * s);                             // head
+    gm_disc(figure, hip_x + 7 * s, hip_y - 49 * s, 9 * s);  // head
     for (int32_t i = 0; i < gm_w * gm_h; i++)
         if (figure[i]) frame[i] = 0;
 }
 
 void scene_birds(uint8_t *frame, int32_t k, int32_t n) {
-    struct bird { int32_t x0, y0, size, laps, flaps, phase; };
+    struct bird {
+        int32_t x0, y0, size, laps, flaps, phase;
+    };
     static const bird birds[8] = {
-        {0, 60, 12, 1, 8, 0},      {90, 100, 9, 1, 10, 9000},  {200, 40, 10, 1, 8, 30000},
+        {0, 60, 12, 1, 8, 0},       {90, 100, 9, 1, 10, 9000},   {200, 40, 10, 1, 8, 30000},
         {300, 80, 16, 2, 6, 14000}, {150, 140, 7, 1, 10, 50000}, {260, 160, 8, 1, 8, 21000},
-        {40, 20, 6, 1, 10, 41000}, {350, 120, 14, 2, 6, 60000},
+        {40, 20, 6, 1, 10, 41000},  {350, 120, 14, 2, 6, 60000},
     };
     draw_stars(frame, 23, 2);
     draw_moon(frame, 110, 78, 56);
     uint8_t mask[gm_w * gm_h];
     gm_clear(mask);
-    const int32_t span = 400;                               // screen plus room to turn up
+    const int32_t span = 400;  // screen plus room to turn up
     for (const bird &b : birds) {
-        int32_t s = b.size * gm_sub / 8;                    // size in sixteenths per unit
+        int32_t s = b.size * gm_sub / 8;  // size in sixteenths per unit
         int32_t x = positive_mod(b.x0 + span - b.laps * span * k / n, span) - 40;
         int32_t bob = gm_loop_angle(k, n, 1) + b.phase;
         int32_t y = b.y0 * gm_sub + 5 * gm_sub * gm_sin(bob) / gm_one;
         int32_t cx = x * gm_sub;
         int32_t flap = gm_loop_angle(k, n, b.flaps) + b.phase;
-        int32_t lift = deg(12) + deg(30) * gm_sin(flap) / gm_one;   // wing angle above level
+        int32_t lift = deg(12) + deg(30) * gm_sin(flap) / gm_one;  // wing angle above level
         int32_t tip = lift + deg(20) * gm_sin(flap - deg(60)) / gm_one;
-        gm_capsule(mask, cx - 5 * s, y, cx + 5 * s, y + s, 2 * s);                   // body
-        gm_disc(mask, cx - 6 * s, y - s, 2 * s);                                      // head
+        gm_capsule(mask, cx - 5 * s, y, cx + 5 * s, y + s, 2 * s);  // body
+        gm_disc(mask, cx - 6 * s, y - s, 2 * s);                    // head
         for (int32_t side = -1; side <= 1; side += 2) {
             int32_t wx = cx + side * 11 * s * gm_cos(lift) / gm_one, wy = y - 11 * s * gm_sin(lift) / gm_one;
             int32_t tx = wx + side * 10 * s * gm_cos(tip) / gm_one, ty = wy - 10 * s * gm_sin(tip) / gm_one;
@@ -140,10 +142,10 @@ void scene_birds(uint8_t *frame, int32_t k, int32_t n) {
 
 void scene_ball(uint8_t *frame, int32_t k, int32_t n) {
     const int32_t horizon = 96, eye = 60, focal = 160, tile = 40;
-    int32_t scroll = k * 2 * tile * gm_sub / n;             // two tiles per loop
+    int32_t scroll = k * 2 * tile * gm_sub / n;  // two tiles per loop
     for (int32_t y = horizon + 1; y < gm_h; y++) {
-        int32_t z16 = focal * eye * gm_sub / (y - horizon);            // depth in sixteenths
-        int32_t level = (y - horizon) * 6;                             // fades into the distance
+        int32_t z16 = focal * eye * gm_sub / (y - horizon);  // depth in sixteenths
+        int32_t level = (y - horizon) * 6;                   // fades into the distance
         for (int32_t x = 0; x < gm_w; x++) {
             int32_t wx16 = (x - 160) * z16 / focal;
             int32_t cell = (positive_mod(wx16, 2 * tile * gm_sub) >= tile * gm_sub) ^
@@ -175,7 +177,7 @@ void scene_ball(uint8_t *frame, int32_t k, int32_t n) {
             int32_t d2 = nx * nx + ny * ny;
             if (d2 > 256 * 256) continue;
             int32_t nz = (int32_t)gm_isqrt((uint32_t)(256 * 256 - d2));
-            int32_t light = (-nx * 100 - ny * 120 + nz * 160) / 256;    // dot with (-.45,-.55,.7)
+            int32_t light = (-nx * 100 - ny * 120 + nz * 160) / 256;  // dot with (-.45,-.55,.7)
             int32_t level = light < 0 ? 20 : 20 + light;
             bool lit = gm_dither(x, y, level);
             int32_t hx = nx + 90, hy = ny + 100;
@@ -187,10 +189,18 @@ void scene_ball(uint8_t *frame, int32_t k, int32_t n) {
 // Turns a point (scaled by gm_one) by yaw, then pitch, then roll.
 static void turn3(int64_t v[3], int32_t yaw, int32_t pitch, int32_t roll) {
     int64_t x = v[0], y = v[1], z = v[2], t;
-    t = (x * gm_cos(yaw) + z * gm_sin(yaw)) / gm_one; z = (z * gm_cos(yaw) - x * gm_sin(yaw)) / gm_one; x = t;
-    t = (y * gm_cos(pitch) - z * gm_sin(pitch)) / gm_one; z = (y * gm_sin(pitch) + z * gm_cos(pitch)) / gm_one; y = t;
-    t = (x * gm_cos(roll) - y * gm_sin(roll)) / gm_one; y = (x * gm_sin(roll) + y * gm_cos(roll)) / gm_one; x = t;
-    v[0] = x; v[1] = y; v[2] = z;
+    t = (x * gm_cos(yaw) + z * gm_sin(yaw)) / gm_one;
+    z = (z * gm_cos(yaw) - x * gm_sin(yaw)) / gm_one;
+    x = t;
+    t = (y * gm_cos(pitch) - z * gm_sin(pitch)) / gm_one;
+    z = (y * gm_sin(pitch) + z * gm_cos(pitch)) / gm_one;
+    y = t;
+    t = (x * gm_cos(roll) - y * gm_sin(roll)) / gm_one;
+    y = (x * gm_sin(roll) + y * gm_cos(roll)) / gm_one;
+    x = t;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
 }
 
 void scene_cube(uint8_t *frame, int32_t k, int32_t n) {
@@ -199,10 +209,10 @@ void scene_cube(uint8_t *frame, int32_t k, int32_t n) {
     int32_t yaw = (int32_t)((int64_t)k * (gm_turn / 4) / n) + deg(20);
     const int32_t pitch = deg(26), roll = deg(8);
     const int32_t dist = 5 * gm_one, focal = 185, cx = 160, cy = 112;
-    static const int8_t corner[8][3] = {
-        {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
-    static const int8_t faces[6][4] = {
-        {0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
+    static const int8_t corner[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    static const int8_t faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                                       {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
     static const int8_t normal[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
     auto project = [&](const int64_t v[3], int32_t *sx, int32_t *sy) {
         *sx = (int32_t)(cx * gm_sub + v[0] * focal * gm_sub / (v[2] + dist));
@@ -230,7 +240,8 @@ void scene_cube(uint8_t *frame, int32_t k, int32_t n) {
             if (py[a] / gm_sub > y1) y1 = py[a] / gm_sub;
         }
         if (area <= 0) continue;
-        int64_t nv[3] = {normal[f][0] * (int64_t)gm_one, normal[f][1] * (int64_t)gm_one, normal[f][2] * (int64_t)gm_one};
+        int64_t nv[3] = {normal[f][0] * (int64_t)gm_one, normal[f][1] * (int64_t)gm_one,
+                         normal[f][2] * (int64_t)gm_one};
         turn3(nv, yaw, pitch, roll);
         // Light from the upper left, in front of the cube.
         int64_t dot = (-nv[0] * 7 - nv[1] * 9 - nv[2] * 10) / 16;

@@ -61,7 +61,10 @@ void gm_make_texture(uint8_t *pixels) {
         }
     // Stretch so the darkest 1% is black and the brightest 0.5% light grey.
     int32_t lo = v[0], hi = v[0];
-    for (int32_t s : v) { if (s < lo) lo = s; if (s > hi) hi = s; }
+    for (int32_t s : v) {
+        if (s < lo) lo = s;
+        if (s > hi) hi = s;
+    }
     std::vector<int32_t> hist(hi - lo + 1, 0);
     for (int32_t s : v) hist[s - lo]++;
     int32_t dark = lo, light = hi, seen = 0;

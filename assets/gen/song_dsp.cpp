@@ -13,7 +13,10 @@ double syn_sin(double turns) {
     double t = turns - (double)(int64_t)turns;
     if (t < 0.0) t += 1.0;
     double sign = 1.0;
-    if (t >= 0.5) { t -= 0.5; sign = -1.0; }
+    if (t >= 0.5) {
+        t -= 0.5;
+        sign = -1.0;
+    }
     if (t > 0.25) t = 0.5 - t;
     double x = t * 6.283185307179586;
     double x2 = x * x;
@@ -67,8 +70,7 @@ double syn_softclip(double x) {
 
 double syn_rate(int note) { return 3546836.0 / pt_period(0, note); }
 
-static void syn_set(syn_biquad *f, double b0, double b1, double b2, double a0,
-                    double a1, double a2) {
+static void syn_set(syn_biquad *f, double b0, double b1, double b2, double a0, double a1, double a2) {
     f->b0 = b0 / a0;
     f->b1 = b1 / a0;
     f->b2 = b2 / a0;
@@ -119,12 +121,10 @@ void syn_fade_out(int32_t n, int32_t fade) {
     for (int32_t i = 0; i < fade; i++) syn_buf[n - 1 - i] *= (double)i / fade;
 }
 
-int syn_store(int slot, const char *name, int32_t n, int32_t loop_start,
-              int32_t loop_length, int32_t volume, int32_t transpose,
-              int32_t native, double peak) {
-    if (n <= 0 || (n & 1) || (loop_start & 1) || (loop_length & 1) ||
-        n > song_max_sample || syn_used + n > song_sample_area ||
-        (loop_length > 0 && loop_start + loop_length > n))
+int syn_store(int slot, const char *name, int32_t n, int32_t loop_start, int32_t loop_length, int32_t volume,
+              int32_t transpose, int32_t native, double peak) {
+    if (n <= 0 || (n & 1) || (loop_start & 1) || (loop_length & 1) || n > song_max_sample ||
+        syn_used + n > song_sample_area || (loop_length > 0 && loop_start + loop_length > n))
         return 0;
     double top = 0.0;
     for (int32_t i = 0; i < n; i++) {

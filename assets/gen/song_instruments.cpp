@@ -214,16 +214,14 @@ static int make_bass() {
 
 // Sum of band-limited saws, voice v running cyc[v] cycles per p samples,
 // each harmonic weighted by amp[v] / h and a low-pass at `cut` cycles.
-static void add_saws(int32_t n, int32_t p, const int32_t *cyc, const double *amp,
-                     int voices, double cut, int max_h) {
+static void add_saws(int32_t n, int32_t p, const int32_t *cyc, const double *amp, int voices, double cut, int max_h) {
     syn_table(p);
     for (int v = 0; v < voices; v++) {
         int64_t k0 = syn_rand() % (uint32_t)p;
         for (int h = 1; h <= max_h && cyc[v] * h < p * 15 / 32; h++) {
             double r = cyc[v] * h / cut;
             double g = amp[v] / h / (1.0 + r * r);
-            for (int32_t t = 0; t < n; t++)
-                syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
+            for (int32_t t = 0; t < n; t++) syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
         }
     }
 }
@@ -271,8 +269,7 @@ static int make_stab(int slot, const char *name, int32_t third, uint32_t seed) {
                 double cut = 1400.0 + 7000.0 * syn_exp(-b / 1800.0);
                 double r = cyc[v] * h / cut;
                 double g = amp[v] / h / (1.0 + r * r) * syn_exp(-b / 4200.0);
-                for (int32_t t = b; t < b + blk; t++)
-                    syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
+                for (int32_t t = b; t < b + blk; t++) syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
             }
         }
     }
@@ -352,9 +349,8 @@ static void draw_partials(int32_t n, const syn_partial *pt, int count) {
 
 static int make_bell() {
     const int32_t n = 44000;
-    static const syn_partial pt[7] = {
-        {1.0, 1.0, 31000}, {2.0, 0.45, 15500}, {3.0, 0.18, 10000}, {4.16, 0.3, 6600},
-        {5.43, 0.18, 4000}, {6.8, 0.1, 2700}, {8.9, 0.06, 1300}};
+    static const syn_partial pt[7] = {{1.0, 1.0, 31000},  {2.0, 0.45, 15500}, {3.0, 0.18, 10000}, {4.16, 0.3, 6600},
+                                      {5.43, 0.18, 4000}, {6.8, 0.1, 2700},   {8.9, 0.06, 1300}};
     draw_partials(n, pt, 7);
     syn_attack(n, 6);
     syn_fade_out(n, 6000);
@@ -432,8 +428,7 @@ static int make_choir() {
             double f = (double)cyc[v] * h / p * syn_rate(57);
             double a = (f - 750.0) / 130.0, b = (f - 1150.0) / 140.0, c = (f - 2700.0) / 200.0;
             double g = 1.0 / (1.0 + a * a) + 0.55 / (1.0 + b * b) + 0.25 / (1.0 + c * c) + 0.06 / h;
-            for (int32_t t = 0; t < n; t++)
-                syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
+            for (int32_t t = 0; t < n; t++) syn_buf[t] += g * syn_tab[(h * (cyc[v] * (int64_t)t + k0)) % p];
         }
     }
     syn_attack(n, ls);
@@ -489,9 +484,8 @@ static int make_zap() {
 
 static int make_keys() {
     const int32_t n = 36000;
-    static const syn_partial pt[6] = {
-        {1.0, 1.0, 29000}, {2.0, 0.28, 11000}, {3.0, 0.08, 6600},
-        {4.0, 0.05, 4400}, {11.3, 0.12, 450}, {7.1, 0.05, 1100}};
+    static const syn_partial pt[6] = {{1.0, 1.0, 29000}, {2.0, 0.28, 11000}, {3.0, 0.08, 6600},
+                                      {4.0, 0.05, 4400}, {11.3, 0.12, 450},  {7.1, 0.05, 1100}};
     draw_partials(n, pt, 6);
     for (int32_t t = 0; t < n; t++) syn_buf[t] = syn_softclip(syn_buf[t] * 1.3);
     syn_attack(n, 16);
@@ -546,13 +540,10 @@ static int make_atmos() {
 
 int song_make_samples() {
     syn_used = 0;
-    return make_kick() && make_snare() && make_hat() && make_openhat() && make_clap() &&
-           make_crash() && make_bass() && make_reese() &&
-           make_pad(S_PADMIN, "pad minor", 238, 909) &&
-           make_pad(S_PADMAJ, "pad major", 252, 1010) &&
-           make_stab(S_STABMIN, "stab minor", 238, 1111) &&
-           make_stab(S_STABMAJ, "stab major", 252, 1212) && make_lead() && make_pluck() &&
-           make_chip() && make_bell() && make_sub() && make_riser() && make_impact() &&
-           make_revcym() && make_choir() && make_tom() && make_ride() && make_zap() &&
-           make_keys() && make_whoosh() && make_atmos() && syn_used == song_sample_area;
+    return make_kick() && make_snare() && make_hat() && make_openhat() && make_clap() && make_crash() && make_bass() &&
+           make_reese() && make_pad(S_PADMIN, "pad minor", 238, 909) && make_pad(S_PADMAJ, "pad major", 252, 1010) &&
+           make_stab(S_STABMIN, "stab minor", 238, 1111) && make_stab(S_STABMAJ, "stab major", 252, 1212) &&
+           make_lead() && make_pluck() && make_chip() && make_bell() && make_sub() && make_riser() && make_impact() &&
+           make_revcym() && make_choir() && make_tom() && make_ride() && make_zap() && make_keys() && make_whoosh() &&
+           make_atmos() && syn_used == song_sample_area;
 }

@@ -11,17 +11,26 @@ static int score_ok = 1;
 // Per-channel level of the section being written, 64 = the samples' own
 // volumes: notes get a set-volume command scaled by it.
 static int level[4] = {64, 64, 64, 64};
-static void levels(int a, int b, int c, int d) {
-    level[0] = a, level[1] = b, level[2] = c, level[3] = d;
-}
+static void levels(int a, int b, int c, int d) { level[0] = a, level[1] = b, level[2] = c, level[3] = d; }
 
 // Effect numbers.
-enum { ARP = 0x0, PORTUP = 0x1, PORTDN = 0x2, TONE = 0x3, VIB = 0x4, TONEVOL = 0x5,
-       VIBVOL = 0x6, TREM = 0x7, OFFSET = 0x9, VSLIDE = 0xA, VOL = 0xC, EXT = 0xE,
-       SPEED = 0xF };
+enum {
+    ARP = 0x0,
+    PORTUP = 0x1,
+    PORTDN = 0x2,
+    TONE = 0x3,
+    VIB = 0x4,
+    TONEVOL = 0x5,
+    VIBVOL = 0x6,
+    TREM = 0x7,
+    OFFSET = 0x9,
+    VSLIDE = 0xA,
+    VOL = 0xC,
+    EXT = 0xE,
+    SPEED = 0xF
+};
 // Extended commands (effect 0xE, high nibble of the parameter).
-enum { FINEUP = 0x10, FINEDN = 0x20, RETRIG = 0x90, FINEVUP = 0xA0, FINEVDN = 0xB0,
-       CUT = 0xC0, DELAY = 0xD0 };
+enum { FINEUP = 0x10, FINEDN = 0x20, RETRIG = 0x90, FINEVUP = 0xA0, FINEVDN = 0xB0, CUT = 0xC0, DELAY = 0xD0 };
 
 static song_cell *at(int p, int r, int c) { return &song_cells[p][r][c]; }
 
@@ -44,8 +53,10 @@ static void play(int p, int r, int c, int s, int index, int e, int prm) {
         return;
     }
     if (s && level[c] < 64) {
-        if (e == 0 && prm == 0) e = VOL, prm = song_slots[s].volume * level[c] / 64;
-        else if (e == VOL) prm = prm * level[c] / 64;
+        if (e == 0 && prm == 0)
+            e = VOL, prm = song_slots[s].volume * level[c] / 64;
+        else if (e == VOL)
+            prm = prm * level[c] / 64;
     }
     song_cell *x = at(p, r, c);
     x->sample = (uint8_t)s;
@@ -60,17 +71,17 @@ static void nt(int p, int r, int c, int s, int midi, int e = 0, int prm = 0) {
 }
 
 // An unpitched sample at the note that plays it as made.
-static void hit(int p, int r, int c, int s, int e = 0, int prm = 0) {
-    play(p, r, c, s, song_slots[s].native, e, prm);
-}
+static void hit(int p, int r, int c, int s, int e = 0, int prm = 0) { play(p, r, c, s, song_slots[s].native, e, prm); }
 
 // "C4", "F#5", "Bb3" to a MIDI pitch.
 static int pitch(const char *s) {
     static const int step[7] = {9, 11, 0, 2, 4, 5, 7};
     int n = step[s[0] - 'A'];
     int i = 1;
-    if (s[i] == '#') n++, i++;
-    else if (s[i] == 'b') n--, i++;
+    if (s[i] == '#')
+        n++, i++;
+    else if (s[i] == 'b')
+        n--, i++;
     return n + 12 * (s[i] - '0' + 1);
 }
 
@@ -94,11 +105,9 @@ static const song_chord chords[7] = {
 
 // The chord of each bar of each pattern.
 static const int prog[song_pattern_count][4] = {
-    {AM, FM, CM, GM},   {AM, FM, CM, GM},   {AM, FM, CM, GM},   {FM, GM, AM, EMAJ},
-    {AM, FM, CM, GM},   {AM, FM, CM, GM},   {FM, GM, EMIN, AM}, {FM, GM, CM, EMAJ},
-    {FM, GM, AM, AM},   {FM, GM, AM, EMAJ}, {AM, AM, FM, GM},   {AM, FM, CM, GM},
-    {AM, FM, CM, GM},   {AM, FM, CM, GM},   {FM, GM, AM, AM},   {FM, GM, AM, EMAJ},
-    {AM, FM, CM, GM},   {AM, FM, AM, AM}};
+    {AM, FM, CM, GM},   {AM, FM, CM, GM},   {AM, FM, CM, GM}, {FM, GM, AM, EMAJ}, {AM, FM, CM, GM}, {AM, FM, CM, GM},
+    {FM, GM, EMIN, AM}, {FM, GM, CM, EMAJ}, {FM, GM, AM, AM}, {FM, GM, AM, EMAJ}, {AM, AM, FM, GM}, {AM, FM, CM, GM},
+    {AM, FM, CM, GM},   {AM, FM, CM, GM},   {FM, GM, AM, AM}, {FM, GM, AM, EMAJ}, {AM, FM, CM, GM}, {AM, FM, AM, AM}};
 
 static const song_chord *bar_chord(int p, int row) { return &chords[prog[p][row / 16]]; }
 
@@ -109,26 +118,65 @@ static void drums(int p, int r0, const char *s) {
     for (int i = 0; s[i]; i++) {
         int r = r0 + i;
         switch (s[i]) {
-        case 'K': hit(p, r, 0, S_KICK); break;
-        case 'k': hit(p, r, 0, S_KICK, VOL, 36); break;
-        case 'd': hit(p, r, 0, S_KICK, EXT, DELAY | 3); break;  // pushed late, a flam
-        case 'S': hit(p, r, 0, S_SNARE); break;
-        case 's': hit(p, r, 0, S_SNARE, VOL, 20); break;
-        case 'a': hit(p, r, 0, S_SNARE, VOL, 26); break;
-        case 'b': hit(p, r, 0, S_SNARE, VOL, 34); break;
-        case 'r': hit(p, r, 0, S_SNARE, EXT, RETRIG | 3); break;  // two hits in the row
-        case 'q': hit(p, r, 0, S_SNARE, EXT, RETRIG | 2); break;  // three hits in the row
-        case 'C': hit(p, r, 0, S_CLAP); break;
-        case 'h': hit(p, r, 0, S_HAT); break;
-        case 'g': hit(p, r, 0, S_HAT, VOL, 18); break;
-        case 'o': hit(p, r, 0, S_OPENHAT); break;
-        case 'R': hit(p, r, 0, S_RIDE); break;
-        case 'T': play(p, r, 0, S_TOM, 55, 0, 0); break;
-        case 'M': play(p, r, 0, S_TOM, 51, 0, 0); break;
-        case 'L': play(p, r, 0, S_TOM, 46, 0, 0); break;
-        case 'I': hit(p, r, 0, S_IMPACT); break;
-        case 'V': hit(p, r, 0, S_REVCYM); break;
-        default: break;
+            case 'K':
+                hit(p, r, 0, S_KICK);
+                break;
+            case 'k':
+                hit(p, r, 0, S_KICK, VOL, 36);
+                break;
+            case 'd':
+                hit(p, r, 0, S_KICK, EXT, DELAY | 3);
+                break;  // pushed late, a flam
+            case 'S':
+                hit(p, r, 0, S_SNARE);
+                break;
+            case 's':
+                hit(p, r, 0, S_SNARE, VOL, 20);
+                break;
+            case 'a':
+                hit(p, r, 0, S_SNARE, VOL, 26);
+                break;
+            case 'b':
+                hit(p, r, 0, S_SNARE, VOL, 34);
+                break;
+            case 'r':
+                hit(p, r, 0, S_SNARE, EXT, RETRIG | 3);
+                break;  // two hits in the row
+            case 'q':
+                hit(p, r, 0, S_SNARE, EXT, RETRIG | 2);
+                break;  // three hits in the row
+            case 'C':
+                hit(p, r, 0, S_CLAP);
+                break;
+            case 'h':
+                hit(p, r, 0, S_HAT);
+                break;
+            case 'g':
+                hit(p, r, 0, S_HAT, VOL, 18);
+                break;
+            case 'o':
+                hit(p, r, 0, S_OPENHAT);
+                break;
+            case 'R':
+                hit(p, r, 0, S_RIDE);
+                break;
+            case 'T':
+                play(p, r, 0, S_TOM, 55, 0, 0);
+                break;
+            case 'M':
+                play(p, r, 0, S_TOM, 51, 0, 0);
+                break;
+            case 'L':
+                play(p, r, 0, S_TOM, 46, 0, 0);
+                break;
+            case 'I':
+                hit(p, r, 0, S_IMPACT);
+                break;
+            case 'V':
+                hit(p, r, 0, S_REVCYM);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -141,14 +189,29 @@ static void bassbar(int p, int bar, int s, const char *pat) {
     for (int i = 0; i < 16 && pat[i]; i++) {
         int r = bar * 16 + i;
         switch (pat[i]) {
-        case 'R': nt(p, r, 1, s, root); break;
-        case 'O': nt(p, r, 1, s, root + 12); break;
-        case 'F': nt(p, r, 1, s, root + 7); break;
-        case 'b': nt(p, r, 1, s, root + 10); break;
-        case 'G': nt(p, r, 1, s, root, TONE, 0x60); break;  // glide, no restart
-        case '~': fx(p, r, 1, VSLIDE, 0x0C); break;
-        case 'x': fx(p, r, 1, EXT, CUT | 2); break;
-        default: break;
+            case 'R':
+                nt(p, r, 1, s, root);
+                break;
+            case 'O':
+                nt(p, r, 1, s, root + 12);
+                break;
+            case 'F':
+                nt(p, r, 1, s, root + 7);
+                break;
+            case 'b':
+                nt(p, r, 1, s, root + 10);
+                break;
+            case 'G':
+                nt(p, r, 1, s, root, TONE, 0x60);
+                break;  // glide, no restart
+            case '~':
+                fx(p, r, 1, VSLIDE, 0x0C);
+                break;
+            case 'x':
+                fx(p, r, 1, EXT, CUT | 2);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -166,8 +229,10 @@ static void pad(int p, int r, int chord, int e = 0, int prm = 0) {
 // row before each change dips the volume so the change does not jump.
 static void pads(int p, int vol = 0) {
     for (int bar = 0; bar < 4; bar++) {
-        if (vol) pad(p, bar * 16, prog[p][bar], VOL, vol);
-        else pad(p, bar * 16, prog[p][bar]);
+        if (vol)
+            pad(p, bar * 16, prog[p][bar], VOL, vol);
+        else
+            pad(p, bar * 16, prog[p][bar]);
         fx_free(p, bar * 16 + 15, 2, VSLIDE, 0x03);
     }
 }
@@ -181,9 +246,12 @@ static void stab(int p, int r, int chord, int e = 0, int prm = 0) {
 static void stabs(int p, int r0, const char *s) {
     for (int i = 0; s[i]; i++) {
         int r = r0 + i, ch = prog[p][r / 16];
-        if (s[i] == 'A') stab(p, r, ch);
-        else if (s[i] == 'c') stab(p, r, ch, EXT, CUT | 2);
-        else if (s[i] == 'o') stab(p, r, ch, OFFSET, 0x18);
+        if (s[i] == 'A')
+            stab(p, r, ch);
+        else if (s[i] == 'c')
+            stab(p, r, ch, EXT, CUT | 2);
+        else if (s[i] == 'o')
+            stab(p, r, ch, OFFSET, 0x18);
     }
 }
 
@@ -194,8 +262,10 @@ static void arps(int p, int c, int s, int r0, const char *pat, int oct) {
         if (pat[i] < '0' || pat[i] > '9') continue;
         int r = r0 + i, d = pat[i] - '0';
         int m = bar_chord(p, r)->tone[d % 3] + 12 * (d / 3 + oct);
-        if (r % 4 == 0) nt(p, r, c, s, m);
-        else nt(p, r, c, s, m, VOL, song_slots[s].volume * 3 / 4);
+        if (r % 4 == 0)
+            nt(p, r, c, s, m);
+        else
+            nt(p, r, c, s, m, VOL, song_slots[s].volume * 3 / 4);
     }
 }
 
@@ -206,9 +276,12 @@ static void chiparp(int p, int r0, const char *pat, int oct) {
         int r = r0 + i;
         const song_chord *ch = bar_chord(p, r);
         int xy = ch->minor ? 0x37 : 0x47;
-        if (pat[i] == 'a') nt(p, r, 3, S_CHIP, ch->tone[0] + 12 * oct, ARP, xy);
-        else if (pat[i] == '-') fx(p, r, 3, ARP, xy);
-        else if (pat[i] == 'x') fx(p, r, 3, EXT, CUT | 3);
+        if (pat[i] == 'a')
+            nt(p, r, 3, S_CHIP, ch->tone[0] + 12 * oct, ARP, xy);
+        else if (pat[i] == '-')
+            fx(p, r, 3, ARP, xy);
+        else if (pat[i] == 'x')
+            fx(p, r, 3, EXT, CUT | 3);
     }
 }
 
@@ -237,8 +310,10 @@ static void melody(int p, int c, int s, const char *m) {
     }
     for (int i = 0; i < count; i++) {
         int row = tokens[i][0], n = tokens[i][1] / 2, len = tokens[i][2];
-        if (tokens[i][1] & 1) nt(p, row, c, s, n, TONE, 0x0C);
-        else nt(p, row, c, s, n);
+        if (tokens[i][1] & 1)
+            nt(p, row, c, s, n, TONE, 0x0C);
+        else
+            nt(p, row, c, s, n);
         if (len >= 6)
             for (int r = row + 3; r < row + len && r < 64; r++) fx_free(p, r, c, VIB, 0x41);
         // The release stops at anything else already written on the channel.
@@ -295,8 +370,9 @@ static void pat_intro_b(int p) {
     drums(p, 48, "V...............");
     bassline(p, S_SUB, "R...............");
     pads(p);
-    melody(p, 3, S_BELL, "0:E5:4 4:C5:4 8:A4:8 16:A4:4 20:C5:4 24:F5:4 28:E5:4 32:E5:4 36:G5:4 "
-                         "40:C5:8 48:B4:4 52:D5:4 56:G4:8");
+    melody(p, 3, S_BELL,
+           "0:E5:4 4:C5:4 8:A4:8 16:A4:4 20:C5:4 24:F5:4 28:E5:4 32:E5:4 36:G5:4 "
+           "40:C5:8 48:B4:4 52:D5:4 56:G4:8");
 }
 
 // Order 2, the first tunnel: four to the floor with hats, the off-beat
@@ -586,8 +662,7 @@ int song_compose() {
     levels(64, 64, 64, 64);
     // The third driving pattern plays twice; the order list is otherwise
     // the patterns in turn.
-    static const uint8_t order[song_length] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                               10, 11, 12, 13, 14, 14, 15, 16, 17};
+    static const uint8_t order[song_length] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 14, 15, 16, 17};
     for (int i = 0; i < 128; i++) song_order[i] = i < song_length ? order[i] : 0;
     return score_ok;
 }

@@ -134,9 +134,9 @@ struct step {
     void (*run)(int32_t tick);
 };
 constexpr step steps[] = {
-    {"tunnel", step_tunnel}, {"video", step_video}, {"text", step_text},
+    {"tunnel", step_tunnel}, {"video", step_video},       {"text", step_text},
     {"blur", step_blur},     {"feedback", step_feedback}, {"blox", step_blox},
-    {"dust", step_dust},     {"film", step_film},   {"blit", step_blit},
+    {"dust", step_dust},     {"film", step_film},         {"blit", step_blit},
 };
 
 void run_steps(int32_t frames) {

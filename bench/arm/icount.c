@@ -26,7 +26,7 @@
 #include <string.h>
 
 typedef uint64_t qemu_plugin_id_t;
-typedef struct qemu_info_t qemu_info_t;  /* only passed through */
+typedef struct qemu_info_t qemu_info_t; /* only passed through */
 struct qemu_plugin_tb;
 enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
 enum qemu_plugin_op { QEMU_PLUGIN_INLINE_ADD_U64 };
@@ -48,14 +48,13 @@ void qemu_plugin_outs(const char *string);
 ICOUNT_EXPORT int qemu_plugin_version = 1;
 
 static uint64_t begin_addr, end_addr;
-static uint64_t total;          /* instructions of every block entered */
-static uint64_t mark;           /* total when the open interval began */
-static uint64_t begin_block;    /* instructions of the begin marker's block */
+static uint64_t total;       /* instructions of every block entered */
+static uint64_t mark;        /* total when the open interval began */
+static uint64_t begin_block; /* instructions of the begin marker's block */
 static uint64_t intervals;
 static bool open_interval;
 
-static void on_begin(unsigned int vcpu, void *userdata)
-{
+static void on_begin(unsigned int vcpu, void *userdata) {
     (void)vcpu;
     (void)userdata;
     /* Runs before the marker block's own count is added: skip it. */
@@ -63,20 +62,17 @@ static void on_begin(unsigned int vcpu, void *userdata)
     open_interval = true;
 }
 
-static void on_end(unsigned int vcpu, void *userdata)
-{
+static void on_end(unsigned int vcpu, void *userdata) {
     (void)vcpu;
     (void)userdata;
-    if (!open_interval)
-        return;
+    if (!open_interval) return;
     open_interval = false;
     char line[80];
     snprintf(line, sizeof line, "icount: %" PRIu64 " %" PRIu64 "\n", ++intervals, total - mark);
     qemu_plugin_outs(line);
 }
 
-static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
-{
+static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
     (void)id;
     const uint64_t pc = qemu_plugin_tb_vaddr(tb);
     const size_t n = qemu_plugin_tb_n_insns(tb);
@@ -84,13 +80,11 @@ static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb)
         begin_block = n;
         qemu_plugin_register_vcpu_tb_exec_cb(tb, on_begin, QEMU_PLUGIN_CB_NO_REGS, NULL);
     }
-    if (pc == end_addr)
-        qemu_plugin_register_vcpu_tb_exec_cb(tb, on_end, QEMU_PLUGIN_CB_NO_REGS, NULL);
+    if (pc == end_addr) qemu_plugin_register_vcpu_tb_exec_cb(tb, on_end, QEMU_PLUGIN_CB_NO_REGS, NULL);
     qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, &total, n);
 }
 
-static void on_atexit(qemu_plugin_id_t id, void *userdata)
-{
+static void on_atexit(qemu_plugin_id_t id, void *userdata) {
     (void)id;
     (void)userdata;
     char line[64];
@@ -99,11 +93,9 @@ static void on_atexit(qemu_plugin_id_t id, void *userdata)
 }
 
 /* "NAME=ADDRESS" into *addr; 0 when the argument is another one. */
-static int address_arg(const char *arg, const char *name, uint64_t *addr)
-{
+static int address_arg(const char *arg, const char *name, uint64_t *addr) {
     const size_t len = strlen(name);
-    if (strncmp(arg, name, len) != 0 || arg[len] != '=')
-        return 0;
+    if (strncmp(arg, name, len) != 0 || arg[len] != '=') return 0;
     char *end;
     *addr = strtoull(arg + len + 1, &end, 0);
     if (arg[len + 1] == '\0' || *end != '\0' || *addr == 0) {
@@ -113,15 +105,12 @@ static int address_arg(const char *arg, const char *name, uint64_t *addr)
     return 1;
 }
 
-ICOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv)
-{
+ICOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv) {
     (void)info;
     for (int i = 0; i < argc; i++) {
         int r = address_arg(argv[i], "begin", &begin_addr);
-        if (r == 0)
-            r = address_arg(argv[i], "end", &end_addr);
-        if (r < 0)
-            return -1;
+        if (r == 0) r = address_arg(argv[i], "end", &end_addr);
+        if (r < 0) return -1;
         if (r == 0) {
             fprintf(stderr, "icount: unknown argument %s (want begin=ADDRESS,end=ADDRESS)\n", argv[i]);
             return -1;

@@ -12,19 +12,20 @@ int32_t fixture_call(int32_t (*f)(int32_t), int32_t x) { return f(x) + 1; }
 #ifdef FIXTURE_LATER_ASM
 uint32_t fixture_later_asm(uint32_t x, uint32_t *p) {
     uint32_t r;
-    __asm__ volatile(".arch armv6\n\t"
-                     "clz %0, %1\n\t"
-                     "ldrd r2, r3, [%2]\n\t"
-                     "strd r2, r3, [%2]\n\t"
-                     "pld [%2]\n\t"
-                     "smulbb %0, %0, %1\n\t"
-                     "smlabb %0, %0, %1, %0\n\t"
-                     "qadd %0, %0, %1\n\t"
-                     "uxtb %0, %0\n\t"
-                     ".arch armv4t"
-                     : "=&r"(r)
-                     : "r"(x), "r"(p)
-                     : "r2", "r3", "memory");
+    __asm__ volatile(
+        ".arch armv6\n\t"
+        "clz %0, %1\n\t"
+        "ldrd r2, r3, [%2]\n\t"
+        "strd r2, r3, [%2]\n\t"
+        "pld [%2]\n\t"
+        "smulbb %0, %0, %1\n\t"
+        "smlabb %0, %0, %1, %0\n\t"
+        "qadd %0, %0, %1\n\t"
+        "uxtb %0, %0\n\t"
+        ".arch armv4t"
+        : "=&r"(r)
+        : "r"(x), "r"(p)
+        : "r2", "r3", "memory");
     return r;
 }
 #endif

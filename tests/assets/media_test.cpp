@@ -57,9 +57,24 @@ TEST(MediaImages, HeaderFooterAndSizeMatchTheGreyTgaLayout) {
     for (const image_case &c : images) {
         SCOPED_TRACE(c.file);
         ASSERT_EQ(c.size, 18 + c.width * c.height + 26);
-        const uint8_t header[18] = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    (uint8_t)(c.width & 255), (uint8_t)(c.width >> 8),
-                                    (uint8_t)(c.height & 255), (uint8_t)(c.height >> 8), 8, 0x20};
+        const uint8_t header[18] = {0,
+                                    0,
+                                    3,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    (uint8_t)(c.width & 255),
+                                    (uint8_t)(c.width >> 8),
+                                    (uint8_t)(c.height & 255),
+                                    (uint8_t)(c.height >> 8),
+                                    8,
+                                    0x20};
         EXPECT_EQ(0, std::memcmp(c.data, header, 18));
         const uint8_t *footer = c.data + 18 + c.width * c.height;
         const uint8_t zeros[8] = {};
@@ -122,13 +137,12 @@ TEST(MediaTexture, RunsFromBlackToLightGrey) {
 // ---- lettering ----
 
 struct strip_case {
-    int32_t first_col, last_col;   // columns the strip may ink
+    int32_t first_col, last_col;  // columns the strip may ink
 };
 
 // The inked columns each strip's placements on screen allow.
 const strip_case strips[11] = {
-    {3, 189}, {4, 78}, {4, 46}, {3, 83}, {4, 65}, {3, 138},
-    {3, 47},  {3, 66}, {3, 147}, {3, 178}, {4, 205},
+    {3, 189}, {4, 78}, {4, 46}, {3, 83}, {4, 65}, {3, 138}, {3, 47}, {3, 66}, {3, 147}, {3, 178}, {4, 205},
 };
 
 uint8_t ink(int32_t row, int32_t col) { return texts[18 + row * 207 + col]; }

@@ -4,11 +4,12 @@
 #include <vector>
 
 TEST(Palette, LevelIsScaledOffsetAndClamped) {
-    struct Case { int32_t g, step, offset, c; };
+    struct Case {
+        int32_t g, step, offset, c;
+    };
     const Case cases[] = {
-        {0, 1, 0, 0}, {128, 1, 0, 128}, {255, 1, 0, 255},
-        {100, 2, 0, 200}, {200, 2, 0, 255}, {10, 1, 20, 0}, {50, 1, -10, 60},
-        {255, 1, -10, 255}, {3, -1, 0, 0},
+        {0, 1, 0, 0},   {128, 1, 0, 128}, {255, 1, 0, 255},   {100, 2, 0, 200}, {200, 2, 0, 255},
+        {10, 1, 20, 0}, {50, 1, -10, 60}, {255, 1, -10, 255}, {3, -1, 0, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(palette_level(c.g, c.step, c.offset), c.c);
 }
@@ -41,7 +42,9 @@ TEST(Blit, ScaledMakesUniformBlocksAndLeavesTheLetterbox) {
     for (int g = 0; g < 256; g++) palette_table[g] = (uint16_t)(0x1000 + g);
     std::vector<uint8_t> frame(frame_bytes);
     for (int i = 0; i < frame_bytes; i++) frame[i] = (uint8_t)(i * 7 + i / 320);
-    struct Case { int32_t scale, pitch; };
+    struct Case {
+        int32_t scale, pitch;
+    };
     // Tight rows and rows with padding; 1x is the plain blit's picture.
     const Case cases[] = {{1, 640}, {1, 704}, {2, 1280}, {2, 1344}, {3, 1920}, {3, 2000}};
     for (Case c : cases) {

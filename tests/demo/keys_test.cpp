@@ -5,28 +5,70 @@
 #include <gtest/gtest.h>
 
 namespace {
-frame_settings_t base() {
-    return {3, false, false, 1.0f, 0, 0, 0, 0, false, 0.0f, 255, 0, 0, false};
-}
-}
+frame_settings_t base() { return {3, false, false, 1.0f, 0, 0, 0, 0, false, 0.0f, 255, 0, 0, false}; }
+}  // namespace
 
 TEST(Keys, EventTableChangesTheFrameSettings) {
-    struct Case { int type, key; float speed; frame_settings_t (*edit)(frame_settings_t); };
+    struct Case {
+        int type, key;
+        float speed;
+        frame_settings_t (*edit)(frame_settings_t);
+    };
     const Case cases[] = {
-        {event_mousedown, 0, 1.0f, [](frame_settings_t f) { f.quit = true; return f; }},
-        {event_mousedown, 3, 1.0f, [](frame_settings_t f) { f.quit = true; return f; }},
-        {event_keydown, key_escape, 1.0f, [](frame_settings_t f) { f.quit = true; return f; }},
-        {event_keydown, key_up, 1.0f, [](frame_settings_t f) { f.video_speed = (float)(1.0 + 0.05); return f; }},
-        {event_keydown, key_down, 1.0f, [](frame_settings_t f) { f.video_speed = (float)(1.0 - 0.05); return f; }},
+        {event_mousedown, 0, 1.0f,
+         [](frame_settings_t f) {
+             f.quit = true;
+             return f;
+         }},
+        {event_mousedown, 3, 1.0f,
+         [](frame_settings_t f) {
+             f.quit = true;
+             return f;
+         }},
+        {event_keydown, key_escape, 1.0f,
+         [](frame_settings_t f) {
+             f.quit = true;
+             return f;
+         }},
+        {event_keydown, key_up, 1.0f,
+         [](frame_settings_t f) {
+             f.video_speed = (float)(1.0 + 0.05);
+             return f;
+         }},
+        {event_keydown, key_down, 1.0f,
+         [](frame_settings_t f) {
+             f.video_speed = (float)(1.0 - 0.05);
+             return f;
+         }},
         {event_keydown, key_down, 0.0f, [](frame_settings_t f) { return f; }},
         {event_keydown, key_down, -0.5f, [](frame_settings_t f) { return f; }},
-        {event_keydown, key_down, 0.03f, [](frame_settings_t f) { f.video_speed = (float)((double)0.03f - 0.05); return f; }},
-        {event_keydown, key_f1, 1.0f, [](frame_settings_t f) { f.feedback = 1; return f; }},
-        {event_keydown, key_f2, 1.0f, [](frame_settings_t f) { f.blur = 1; return f; }},
-        {event_keydown, key_f3, 1.0f, [](frame_settings_t f) { f.blox = 1; return f; }},
-        {event_keydown, key_f4, 1.0f, [](frame_settings_t f) { f.film = 1; return f; }},
+        {event_keydown, key_down, 0.03f,
+         [](frame_settings_t f) {
+             f.video_speed = (float)((double)0.03f - 0.05);
+             return f;
+         }},
+        {event_keydown, key_f1, 1.0f,
+         [](frame_settings_t f) {
+             f.feedback = 1;
+             return f;
+         }},
+        {event_keydown, key_f2, 1.0f,
+         [](frame_settings_t f) {
+             f.blur = 1;
+             return f;
+         }},
+        {event_keydown, key_f3, 1.0f,
+         [](frame_settings_t f) {
+             f.blox = 1;
+             return f;
+         }},
+        {event_keydown, key_f4, 1.0f,
+         [](frame_settings_t f) {
+             f.film = 1;
+             return f;
+         }},
         {event_keydown, 'a', 1.0f, [](frame_settings_t f) { return f; }},
-        {12, 0, 1.0f, [](frame_settings_t f) { return f; }},  // window close: ignored
+        {12, 0, 1.0f, [](frame_settings_t f) { return f; }},          // window close: ignored
         {3, key_escape, 1.0f, [](frame_settings_t f) { return f; }},  // key release
     };
     for (const Case &c : cases) {

@@ -4,7 +4,10 @@
 #include <vector>
 
 TEST(ScreenMode, ExactlyOneOfDashWAndNameEndingInW) {
-    struct Case { std::vector<const char *> argv; int full; };
+    struct Case {
+        std::vector<const char *> argv;
+        int full;
+    };
     const Case cases[] = {
         {{"orvalis"}, 0},
         {{"orvalis", "-w"}, 1},
@@ -26,7 +29,11 @@ TEST(ScreenMode, ExactlyOneOfDashWAndNameEndingInW) {
 }
 
 TEST(ScreenMode, ScaleIsTakenOutBeforeTheFullScreenRule) {
-    struct Case { std::vector<const char *> argv; int full; int32_t scale; };
+    struct Case {
+        std::vector<const char *> argv;
+        int full;
+        int32_t scale;
+    };
     const Case cases[] = {
         {{"orvalis"}, 0, 1},
         {{"orvalis", "--scale", "2"}, 0, 2},
@@ -64,9 +71,12 @@ TEST(ScreenMode, ScaleIsTakenOutBeforeTheFullScreenRule) {
 }
 
 TEST(Pacing, TickIsWholeTwentyMillisecondSteps) {
-    struct Case { uint32_t now, start; int32_t tick; };
+    struct Case {
+        uint32_t now, start;
+        int32_t tick;
+    };
     const Case cases[] = {
-        {1000, 1000, 0}, {1019, 1000, 0}, {1020, 1000, 1}, {1039, 1000, 1},
+        {1000, 1000, 0}, {1019, 1000, 0},  {1020, 1000, 1},     {1039, 1000, 1},
         {1040, 1000, 2}, {2000, 1000, 50}, {5, 4294967290u, 0}, {15, 4294967290u, 1},
     };
     for (const Case &c : cases) EXPECT_EQ(demo_tick(c.now, c.start), c.tick) << c.now;

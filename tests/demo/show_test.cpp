@@ -52,9 +52,9 @@ TEST_F(ShowStep, OneFrameInTheOrderOfTheFrameLoop) {
         const char *name;
         int32_t pos;
         void (*events)();
-        float table_speed;   // scene row's speed, what the events see
-        float drawn_speed;   // after the events
-        bool film;           // the film step shows buf2
+        float table_speed;  // scene row's speed, what the events see
+        float drawn_speed;  // after the events
+        bool film;          // the film step shows buf2
         bool last;
     } cases[] = {
         {"first row", 0, no_events, 0.2f, 0.2f, false, false},
@@ -77,7 +77,8 @@ TEST_F(ShowStep, OneFrameInTheOrderOfTheFrameLoop) {
 }
 
 TEST_F(ShowStep, EscapeEndsTheRunAfterTheFrameIsShown) {
-    bool last = show_step(10, 500, [] { handle_event(event_keydown, key_escape); }, record_present);
+    bool last = show_step(
+        10, 500, [] { handle_event(event_keydown, key_escape); }, record_present);
     EXPECT_TRUE(last);
     EXPECT_EQ(seen.presents, 1);
 }

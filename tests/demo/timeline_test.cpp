@@ -18,10 +18,12 @@ struct Timeline : ::testing::Test {
         video_dir = 1.0f;
     }
 };
-}
+}  // namespace
 
 TEST_F(Timeline, TextLookupKeepsTableOrderSoRow40WinsFrom1700) {
-    struct Case { int32_t pos, row, strip, x, y; };
+    struct Case {
+        int32_t pos, row, strip, x, y;
+    };
     const Case cases[] = {
         {0, 0, 255, 100, 5},    {99, 0, 255, 100, 5},  {100, 1, 2, 100, 5},
         {1699, 33, 9, 100, 20}, {1700, 40, 255, 0, 0}, {1702, 40, 255, 0, 0},
@@ -37,16 +39,17 @@ TEST_F(Timeline, TextLookupKeepsTableOrderSoRow40WinsFrom1700) {
 }
 
 TEST_F(Timeline, SceneLookupAndDecodedSettings) {
-    struct Case { int32_t pos, row, video; bool tunnel; float speed, param; int film, feedback, blox, blur; };
+    struct Case {
+        int32_t pos, row, video;
+        bool tunnel;
+        float speed, param;
+        int film, feedback, blox, blur;
+    };
     const Case cases[] = {
-        {0, 0, 7, false, 0.2f, 0.0f, 0, 0, 0, 0},
-        {147, 1, 7, false, 0.1f, 0.0f, 0, 0, 0, 0},
-        {200, 3, 2, true, 1.0f, 0.1f, 0, 0, 0, 0},
-        {332, 6, 4, false, 1.0f, -1.0f, 1, 0, 0, 0},
-        {440, 11, 8, false, 0.8f, 0.0f, 0, 1, 0, 0},
-        {816, 24, 7, false, 1.0f, -1.0f, 0, 0, 0, 1},
-        {1244, 49, 5, true, 0.8f, 1.0f, 0, 0, 0, 0},
-        {1600, 62, 1, false, 0.8f, 0.0f, 0, 0, 1, 0},
+        {0, 0, 7, false, 0.2f, 0.0f, 0, 0, 0, 0},     {147, 1, 7, false, 0.1f, 0.0f, 0, 0, 0, 0},
+        {200, 3, 2, true, 1.0f, 0.1f, 0, 0, 0, 0},    {332, 6, 4, false, 1.0f, -1.0f, 1, 0, 0, 0},
+        {440, 11, 8, false, 0.8f, 0.0f, 0, 1, 0, 0},  {816, 24, 7, false, 1.0f, -1.0f, 0, 0, 0, 1},
+        {1244, 49, 5, true, 0.8f, 1.0f, 0, 0, 0, 0},  {1600, 62, 1, false, 0.8f, 0.0f, 0, 0, 1, 0},
         {1863, 76, 0, false, 1.5f, 0.1f, 1, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -133,7 +136,10 @@ TEST_F(Timeline, BloxTimerRestartsWhenRow62Begins) {
 }
 
 TEST_F(Timeline, QuitOnlyAbove1840) {
-    struct Case { int32_t pos; bool quit; };
+    struct Case {
+        int32_t pos;
+        bool quit;
+    };
     for (Case c : {Case{1839, false}, Case{1840, false}, Case{1841, true}, Case{1863, true}}) {
         timeline_apply(0, c.pos);
         EXPECT_EQ(frame_settings.quit, c.quit) << c.pos;

@@ -23,11 +23,20 @@ static Window find(Display *d, Window w, const char *title) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2) { fprintf(stderr, "usage: x11-close TITLE\n"); return 2; }
+    if (argc != 2) {
+        fprintf(stderr, "usage: x11-close TITLE\n");
+        return 2;
+    }
     Display *d = XOpenDisplay(NULL);
-    if (!d) { fprintf(stderr, "x11-close: no display\n"); return 1; }
+    if (!d) {
+        fprintf(stderr, "x11-close: no display\n");
+        return 1;
+    }
     Window w = find(d, DefaultRootWindow(d), argv[1]);
-    if (!w) { fprintf(stderr, "x11-close: no window titled %s\n", argv[1]); return 1; }
+    if (!w) {
+        fprintf(stderr, "x11-close: no window titled %s\n", argv[1]);
+        return 1;
+    }
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;

@@ -12,8 +12,7 @@ constexpr int32_t n_pixels = 320 * 200;
 
 class Filter : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         init_filter();
         // Run the first-call set-up now so each test starts from a known
         // history it sets itself.
@@ -23,39 +22,31 @@ protected:
     }
     void TearDown() override { init_filter(); }
 
-    static void fill_ramp(uint8_t *frame)
-    {
-        for (int32_t k = 0; k < n_pixels; k++)
-            frame[k] = static_cast<uint8_t>((k * 7 + k / 320) & 255);
+    static void fill_ramp(uint8_t *frame) {
+        for (int32_t k = 0; k < n_pixels; k++) frame[k] = static_cast<uint8_t>((k * 7 + k / 320) & 255);
     }
 };
 
-TEST_F(Filter, TableEntries)
-{
-    struct Case { const uint8_t *table; int32_t h, f, want; };
-    const Case cases[] = {
-        {kerto_taulu1, 255, 255, 255},  // 280, capped
-        {kerto_taulu2, 255, 255, 254},
-        {kerto_taulu3, 255, 255, 254},  // never capped
-        {kerto_taulu1, 100, 50, 100},
-        {kerto_taulu1, 0, 255, 51},
-        {kerto_taulu1, 255, 0, 229},
-        {kerto_taulu1, 0, 4, 0},
-        {kerto_taulu2, 1, 1, 0},        // each level halved before adding
-        {kerto_taulu2, 0, 255, 127},
-        {kerto_taulu3, 0, 255, 25},
-        {kerto_taulu3, 10, 9, 9},
+TEST_F(Filter, TableEntries) {
+    struct Case {
+        const uint8_t *table;
+        int32_t h, f, want;
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(c.table[c.h * 256 + c.f], c.want) << "h " << c.h << " f " << c.f;
+    const Case cases[] = {
+        {kerto_taulu1, 255, 255, 255},                                 // 280, capped
+        {kerto_taulu2, 255, 255, 254}, {kerto_taulu3, 255, 255, 254},  // never capped
+        {kerto_taulu1, 100, 50, 100},  {kerto_taulu1, 0, 255, 51},    {kerto_taulu1, 255, 0, 229},
+        {kerto_taulu1, 0, 4, 0},       {kerto_taulu2, 1, 1, 0},  // each level halved before adding
+        {kerto_taulu2, 0, 255, 127},   {kerto_taulu3, 0, 255, 25},    {kerto_taulu3, 10, 9, 9},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.table[c.h * 256 + c.f], c.want) << "h " << c.h << " f " << c.f;
     EXPECT_EQ(kertaa_320[0], 0);
     EXPECT_EQ(kertaa_320[1], 320);
     EXPECT_EQ(kertaa_320[199], 63680);
     EXPECT_EQ(kertaa_320[255], 81600);
 }
 
-TEST_F(Filter, FirstCallRebuildsTablesAndClearsHistory)
-{
+TEST_F(Filter, FirstCallRebuildsTablesAndClearsHistory) {
     std::memset(old_kokko, 99, sizeof old_kokko);
     std::memset(kerto_taulu1, 7, sizeof kerto_taulu1);
     kokko_first_call = 1;
@@ -67,17 +58,15 @@ TEST_F(Filter, FirstCallRebuildsTablesAndClearsHistory)
     filter_kokko(frame, 0, 250, 0, 0);
 
     EXPECT_EQ(kokko_first_call, 0);
-    for (int32_t k = 0; k < n_pixels; k++)
-        ASSERT_EQ(frame[k], before[k] / 5) << k;
+    for (int32_t k = 0; k < n_pixels; k++) ASSERT_EQ(frame[k], before[k] / 5) << k;
 }
 
-TEST_F(Filter, ClearThenBlendUsesZeroHistoryWithoutRebuild)
-{
+TEST_F(Filter, ClearThenBlendUsesZeroHistoryWithoutRebuild) {
     uint8_t frame[n_pixels];
     fill_ramp(frame);
     filter_kokko(frame, 1, 250, 0, 0);  // leaves a nonzero history
     clear_old_kokko();
-    kerto_taulu1[0 * 256 + 200] = 1;    // a rebuild would undo this
+    kerto_taulu1[0 * 256 + 200] = 1;  // a rebuild would undo this
 
     uint8_t probe[n_pixels];
     std::memset(probe, 200, sizeof probe);
@@ -88,9 +77,10 @@ TEST_F(Filter, ClearThenBlendUsesZeroHistoryWithoutRebuild)
     EXPECT_EQ(kokko_first_call, 0);
 }
 
-TEST_F(Filter, TableSelector)
-{
-    struct Case { int32_t table, want; };
+TEST_F(Filter, TableSelector) {
+    struct Case {
+        int32_t table, want;
+    };
     // History 200 and frame 100 give a different level in each table.
     const Case cases[] = {{0, 200}, {1, 150}, {2, 190}, {-1, 190}, {7, 190}};
     for (const Case &c : cases) {
@@ -103,11 +93,9 @@ TEST_F(Filter, TableSelector)
     }
 }
 
-TEST_F(Filter, TickChangesNothing)
-{
+TEST_F(Filter, TickChangesNothing) {
     std::vector<uint8_t> history(n_pixels);
-    for (int32_t k = 0; k < n_pixels; k++)
-        history[k] = static_cast<uint8_t>(k * 13);
+    for (int32_t k = 0; k < n_pixels; k++) history[k] = static_cast<uint8_t>(k * 13);
     uint8_t a[n_pixels], b[n_pixels];
     fill_ramp(a);
     fill_ramp(b);
@@ -123,22 +111,21 @@ TEST_F(Filter, TickChangesNothing)
     EXPECT_EQ(0, std::memcmp(history_a.data(), old_kokko, n_pixels));
 }
 
-TEST_F(Filter, Zoom256KeepsHistoryRowZero)
-{
+TEST_F(Filter, Zoom256KeepsHistoryRowZero) {
     std::memset(old_kokko, 3, sizeof old_kokko);
     uint8_t frame[n_pixels];
     fill_ramp(frame);
     filter_kokko(frame, 0, 256, 0, 0);
-    for (int32_t x = 0; x < 320; x++)
-        ASSERT_EQ(old_kokko[x], 3) << x;
+    for (int32_t x = 0; x < 320; x++) ASSERT_EQ(old_kokko[x], 3) << x;
     EXPECT_EQ(0, std::memcmp(old_kokko + 320, frame + 320, n_pixels - 320));
 }
 
 // The history of each frame-loop setting is the source sampled at
 // row (r0 + y*cy + x*sy) >> 8 and column (c0 + y*sx + x*cx) >> 8.
-TEST_F(Filter, FrameLoopSettingsMapEveryPixel)
-{
-    struct Case { int32_t zoom, angle, cx, sy, sx, cy, r0, c0; };
+TEST_F(Filter, FrameLoopSettingsMapEveryPixel) {
+    struct Case {
+        int32_t zoom, angle, cx, sy, sx, cy, r0, c0;
+    };
     const Case cases[] = {
         {250, 0, 250, 0, 0, 250, 720, 960},
         {245, 0, 245, 0, 0, 245, 1320, 1760},
@@ -165,8 +152,7 @@ TEST_F(Filter, FrameLoopSettingsMapEveryPixel)
                 const int32_t want_row = (c.r0 + y * c.cy + x * c.sy) >> 8;
                 const int32_t want_col = (c.c0 + y * c.sx + x * c.cx) >> 8;
                 const int32_t got = got_hi[k] * 256 + got_col[k];
-                if (got_row[k] != want_row || got != want_col)
-                    wrong++;
+                if (got_row[k] != want_row || got != want_col) wrong++;
             }
         }
         EXPECT_EQ(wrong, 0) << "zoom " << c.zoom << " angle " << c.angle;
@@ -179,9 +165,10 @@ TEST_F(Filter, FrameLoopSettingsMapEveryPixel)
 // A call blends the whole frame and then resamples it into the history,
 // whatever the zoom and the turn: with a busy history and frame, the frame
 // and the history come out as the two steps made one after the other.
-TEST_F(Filter, OneCallIsTheBlendThenTheResample)
-{
-    struct Case { int32_t zoom, angle; };
+TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
+    struct Case {
+        int32_t zoom, angle;
+    };
     const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
     static uint8_t history[n_pixels], frame[n_pixels], want_frame[n_pixels], want_history[n_pixels];
     uint32_t seed = 7;
@@ -190,21 +177,18 @@ TEST_F(Filter, OneCallIsTheBlendThenTheResample)
             history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
             frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
         }
-        for (int32_t k = 0; k < n_pixels; k++)
-            want_frame[k] = kerto_taulu1[history[k] * 256 + frame[k]];
+        for (int32_t k = 0; k < n_pixels; k++) want_frame[k] = kerto_taulu1[history[k] * 256 + frame[k]];
         std::memcpy(want_history, history, sizeof history);
         rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
 
         std::memcpy(old_kokko, history, sizeof history);
         filter_kokko(frame, 0, c.zoom, c.angle, 0);
         EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0) << "zoom " << c.zoom << " angle " << c.angle;
-        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0)
-            << "zoom " << c.zoom << " angle " << c.angle;
+        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0) << "zoom " << c.zoom << " angle " << c.angle;
     }
 }
 
-TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory)
-{
+TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory) {
     init_filter();
     // Zoom 300 reaches column -28 in row 0 and column 324 and beyond in row
     // 199, both outside the 64000 bytes.
@@ -212,29 +196,26 @@ TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory)
     std::memset(src, 9, sizeof src);
     std::memset(dst, 77, sizeof dst);
     rotate_kokko(dst, src, 320, 200, 300, 300, 0);
-    struct Case { int32_t x, y, want; };
-    const Case cases[] = {
-        {0, 18, 77},    // row 0, column -28
-        {100, 18, 9},
-        {0, 50, 9},     // column -28 of row 37 reads the end of row 36
-        {319, 188, 77}, // row 199, column 346
-        {300, 188, 77}, // row 199, column 324
-        {290, 188, 9},
-        {160, 10, 77},  // row coordinate below zero
+    struct Case {
+        int32_t x, y, want;
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(dst[c.y * 320 + c.x], c.want) << c.x << "," << c.y;
+    const Case cases[] = {
+        {0, 18, 77},                    // row 0, column -28
+        {100, 18, 9},   {0, 50, 9},     // column -28 of row 37 reads the end of row 36
+        {319, 188, 77},                 // row 199, column 346
+        {300, 188, 77},                 // row 199, column 324
+        {290, 188, 9},  {160, 10, 77},  // row coordinate below zero
+    };
+    for (const Case &c : cases) EXPECT_EQ(dst[c.y * 320 + c.x], c.want) << c.x << "," << c.y;
 }
 
-TEST(FilterResample, HeightZeroDoesNothing)
-{
+TEST(FilterResample, HeightZeroDoesNothing) {
     init_filter();
     uint8_t src[320] = {}, dst[320];
     std::memset(dst, 5, sizeof dst);
     rotate_kokko(dst, src, 320, 0, 250, 250, 0);
     rotate_kokko(dst, src, 320, -4, 250, 250, 0);
-    for (uint8_t v : dst)
-        ASSERT_EQ(v, 5);
+    for (uint8_t v : dst) ASSERT_EQ(v, 5);
 }
 
 }  // namespace

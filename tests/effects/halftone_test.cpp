@@ -17,28 +17,26 @@ protected:
     void TearDown() override { mosaic_init(40); }
 };
 
-TEST_F(Mosaic, Size40Corners)
-{
-    struct Case { int32_t x, y, src_x, src_y; };
-    const Case cases[] = {
-        {0, 0, 80, 50}, {40, 0, 100, 50}, {0, 40, 80, 70}, {319, 199, 259, 169},
-        {39, 39, 119, 89}, {160, 100, 160, 110},
+TEST_F(Mosaic, Size40Corners) {
+    struct Case {
+        int32_t x, y, src_x, src_y;
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(mosaic_table[c.y * 320 + c.x], c.src_y * 320 + c.src_x) << c.x << "," << c.y;
+    const Case cases[] = {
+        {0, 0, 80, 50},       {40, 0, 100, 50},  {0, 40, 80, 70},
+        {319, 199, 259, 169}, {39, 39, 119, 89}, {160, 100, 160, 110},
+    };
+    for (const Case &c : cases) EXPECT_EQ(mosaic_table[c.y * 320 + c.x], c.src_y * 320 + c.src_x) << c.x << "," << c.y;
     EXPECT_EQ(*std::min_element(mosaic_table, mosaic_table + n_pixels), 16080);
     EXPECT_EQ(*std::max_element(mosaic_table, mosaic_table + n_pixels), 54339);
 
     std::vector<uint8_t> src(n_pixels), dst(n_pixels);
-    for (int32_t k = 0; k < n_pixels; k++)
-        src[k] = static_cast<uint8_t>(k % 320 + k / 320);
+    for (int32_t k = 0; k < n_pixels; k++) src[k] = static_cast<uint8_t>(k % 320 + k / 320);
     mosaic(src.data(), dst.data());
     EXPECT_EQ(dst[0], (80 + 50) & 255);
     EXPECT_EQ(dst[n_pixels - 1], (259 + 169) & 255);
 }
 
-TEST_F(Mosaic, EverySizeStaysInsideTheFrame)
-{
+TEST_F(Mosaic, EverySizeStaysInsideTheFrame) {
     for (int32_t size = 1; size <= 150; size++) {
         std::fill(mosaic_table, mosaic_table + n_pixels, -1);
         mosaic_init(size);
@@ -52,8 +50,7 @@ TEST_F(Mosaic, EverySizeStaysInsideTheFrame)
     EXPECT_EQ(mosaic_table[3 * 320 + 5], 52 * 320 + 83);
 }
 
-TEST_F(Mosaic, BadSizesLeaveTheTable)
-{
+TEST_F(Mosaic, BadSizesLeaveTheTable) {
     std::vector<int32_t> before(mosaic_table, mosaic_table + n_pixels);
     for (int32_t size : {0, -1, -40, 151, 1000}) {
         mosaic_init(size);
@@ -67,8 +64,7 @@ protected:
     void TearDown() override { halftone_init(320, 200); }
 };
 
-TEST_F(Halftone, Kernel)
-{
+TEST_F(Halftone, Kernel) {
     // clang-format off
     const int32_t want[49] = {
         -1,  -1,  291, 277, 291, -1,  -1,
@@ -85,13 +81,14 @@ TEST_F(Halftone, Kernel)
     EXPECT_EQ(halftone_height, 200);
 }
 
-TEST_F(Halftone, NothingToDraw)
-{
-    struct Case { uint8_t level; int32_t gain; };
+TEST_F(Halftone, NothingToDraw) {
+    struct Case {
+        uint8_t level;
+        int32_t gain;
+    };
     const Case cases[] = {{0, 255}, {200, 0}, {3, 255}, {10, 50}, {255, -1}};
     std::vector<uint8_t> base(n_pixels);
-    for (int32_t k = 0; k < n_pixels; k++)
-        base[k] = static_cast<uint8_t>(k * 7);
+    for (int32_t k = 0; k < n_pixels; k++) base[k] = static_cast<uint8_t>(k * 7);
     for (const Case &c : cases) {
         const std::vector<uint8_t> src(n_pixels, c.level);
         std::vector<uint8_t> dst(base);
@@ -100,27 +97,24 @@ TEST_F(Halftone, NothingToDraw)
     }
 }
 
-TEST_F(Halftone, DotAroundSixTen)
-{
+TEST_F(Halftone, DotAroundSixTen) {
     const std::vector<uint8_t> src(n_pixels, 128);
     std::vector<uint8_t> dst(n_pixels, 0);
     halftone(dst.data(), src.data(), 255);
     const uint8_t want[5][5] = {
-        {0, 3, 63, 3, 0},        // row 8
-        {3, 213, 255, 213, 3},   // row 9
-        {63, 255, 255, 255, 63}, // row 10
-        {3, 213, 255, 213, 3},   // row 11
-        {0, 3, 63, 3, 0},        // row 12
+        {0, 3, 63, 3, 0},         // row 8
+        {3, 213, 255, 213, 3},    // row 9
+        {63, 255, 255, 255, 63},  // row 10
+        {3, 213, 255, 213, 3},    // row 11
+        {0, 3, 63, 3, 0},         // row 12
     };
     for (int32_t r = 0; r < 5; r++)
-        for (int32_t k = 0; k < 5; k++)
-            EXPECT_EQ(dst[(8 + r) * 320 + 4 + k], want[r][k]) << 4 + k << "," << 8 + r;
+        for (int32_t k = 0; k < 5; k++) EXPECT_EQ(dst[(8 + r) * 320 + 4 + k], want[r][k]) << 4 + k << "," << 8 + r;
 }
 
 // Dots at the frame's edges are cut cell by cell: a full-white source over a
 // frame with guard bytes on both sides leaves the guards alone.
-TEST_F(Halftone, ClippedAtTheEdges)
-{
+TEST_F(Halftone, ClippedAtTheEdges) {
     constexpr int32_t guard = 4096;
     std::vector<uint8_t> mem(n_pixels + 2 * guard, 0);
     const std::vector<uint8_t> src(n_pixels, 255);
@@ -140,8 +134,7 @@ TEST_F(Halftone, ClippedAtTheEdges)
     EXPECT_EQ(wide, mem);
 }
 
-TEST_F(Halftone, NarrowArea)
-{
+TEST_F(Halftone, NarrowArea) {
     const std::vector<uint8_t> src(n_pixels, 255);
     for (auto [w, h] : {std::pair{0, 200}, std::pair{320, 0}, std::pair{-5, -5}}) {
         halftone_init(w, h);
@@ -163,9 +156,10 @@ TEST_F(Halftone, NarrowArea)
 
 // Gain 510 doubles every level, so it draws what gain 255 draws for a source
 // twice as bright, saturating from 128 up.
-TEST_F(Halftone, GainDoublesLevels)
-{
-    struct Case { uint8_t level, doubled; };
+TEST_F(Halftone, GainDoublesLevels) {
+    struct Case {
+        uint8_t level, doubled;
+    };
     const Case cases[] = {{10, 20}, {64, 128}, {127, 254}, {128, 255}, {200, 255}};
     for (const Case &c : cases) {
         std::vector<uint8_t> a(n_pixels, 0), b(n_pixels, 0);

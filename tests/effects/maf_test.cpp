@@ -16,21 +16,17 @@ protected:
 
 // Sum of l / r over the rows of the window that lie in the column, or 0 for
 // r = 0: the blur's definition, written the slow way.
-std::vector<int32_t> clipped_window(const std::vector<uint8_t> &s, int32_t r)
-{
+std::vector<int32_t> clipped_window(const std::vector<uint8_t> &s, int32_t r) {
     const int32_t n = static_cast<int32_t>(s.size()), a = r / 2, b = r - a;
     std::vector<int32_t> out(n, 0);
-    if (r == 0)
-        return out;
+    if (r == 0) return out;
     for (int32_t k = 0; k < n; k++)
         for (int32_t j = k - b + 1; j <= k + a; j++)
-            if (j >= 0 && j < n)
-                out[k] += s[j] / r;
+            if (j >= 0 && j < n) out[k] += s[j] / r;
     return out;
 }
 
-TEST_F(Maf, Table)
-{
+TEST_F(Maf, Table) {
     EXPECT_EQ(maf_table[0][0], 255);
     EXPECT_EQ(maf_table[0][17], 255);
     EXPECT_EQ(maf_table[1][200], 200);
@@ -41,16 +37,16 @@ TEST_F(Maf, Table)
 
 // A region in the middle of a larger image: only the destination region is
 // written, and source and destination corners may differ.
-TEST_F(Maf, ShortWindowsOnARegion)
-{
+TEST_F(Maf, ShortWindowsOnARegion) {
     constexpr int32_t stride = 16, rows = 12;
     constexpr int32_t sx = 2, sy = 3, dx = 5, dy = 1, w = 9, h = 8;
     std::vector<uint8_t> src(stride * rows);
-    for (size_t k = 0; k < src.size(); k++)
-        src[k] = static_cast<uint8_t>(37 * k + 11);
+    for (size_t k = 0; k < src.size(); k++) src[k] = static_cast<uint8_t>(37 * k + 11);
     auto s = [&](int32_t x, int32_t y) { return src[(sy + y) * stride + sx + x]; };
 
-    struct Case { int32_t r; };
+    struct Case {
+        int32_t r;
+    };
     for (const Case c : {Case{1}, Case{0}, Case{2}}) {
         std::vector<uint8_t> dst(stride * rows, 77);
         vert_maf(src.data(), dst.data(), sx, sy, dx, dy, w, h, stride, 200, c.r);
@@ -73,9 +69,10 @@ TEST_F(Maf, ShortWindowsOnARegion)
     }
 }
 
-TEST_F(Maf, UniformWhiteFrame)
-{
-    struct Case { int32_t r, first, interior, last; };
+TEST_F(Maf, UniformWhiteFrame) {
+    struct Case {
+        int32_t r, first, interior, last;
+    };
     const Case cases[] = {
         {10, 150, 250, 125},  // rows 0..5 and 195..199 in the edge windows
         {25, 130, 250, 130},  // 13 terms of 10 at either edge
@@ -97,23 +94,20 @@ TEST_F(Maf, UniformWhiteFrame)
 
 // Windows as long as the column and longer: every output sums the clipped
 // window, and nothing outside the column is read.
-TEST_F(Maf, LongWindowsMatchTheClippedSum)
-{
+TEST_F(Maf, LongWindowsMatchTheClippedSum) {
     const std::vector<uint8_t> column = {255, 3, 128, 90, 250, 17, 64, 200};
     for (int32_t r : {3, 7, 8, 9, 20, 639}) {
         std::vector<uint8_t> src(column), dst(column.size(), 1);
         vert_maf(src.data(), dst.data(), 0, 0, 0, 0, 1, 8, 1, 0, r);
         const std::vector<int32_t> want = clipped_window(column, r);
-        for (size_t k = 0; k < column.size(); k++)
-            EXPECT_EQ(dst[k], want[k]) << "r " << r << " row " << k;
+        for (size_t k = 0; k < column.size(); k++) EXPECT_EQ(dst[k], want[k]) << "r " << r << " row " << k;
     }
 }
 
 // A busy picture through regions of every shape the filter may take: the
 // whole frame, narrow and unaligned regions, windows from 1 to the column's
 // height. Every output pixel must be the clipped window sum of its column.
-TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture)
-{
+TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture) {
     constexpr int32_t stride = 320, rows = 200;
     alignas(4) static uint8_t src[stride * rows], dst[stride * rows];
     uint32_t seed = 12345;
@@ -121,25 +115,25 @@ TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture)
         seed = seed * 1103515245u + 12345u;
         p = static_cast<uint8_t>(seed >> 23);
     }
-    struct Case { int32_t x, y, w, h, r; };
+    struct Case {
+        int32_t x, y, w, h, r;
+    };
     const Case cases[] = {
-        {0, 0, 320, 200, 1},   {0, 0, 320, 200, 10}, {0, 0, 320, 200, 25},
-        {0, 0, 320, 200, 60},  {0, 0, 320, 200, 61}, {0, 0, 320, 200, 200},
-        {4, 3, 36, 50, 7},     {8, 0, 4, 200, 33},   {1, 5, 30, 40, 6},
-        {2, 2, 37, 9, 4},      {12, 1, 44, 1, 1},
+        {0, 0, 320, 200, 1},  {0, 0, 320, 200, 10},  {0, 0, 320, 200, 25}, {0, 0, 320, 200, 60},
+        {0, 0, 320, 200, 61}, {0, 0, 320, 200, 200}, {4, 3, 36, 50, 7},    {8, 0, 4, 200, 33},
+        {1, 5, 30, 40, 6},    {2, 2, 37, 9, 4},      {12, 1, 44, 1, 1},
     };
     for (const Case &c : cases) {
         std::memset(dst, 9, sizeof dst);
         vert_maf(src, dst, c.x, c.y, c.x, c.y, c.w, c.h, stride, 200, c.r);
         for (int32_t x = 0; x < c.w; x++) {
             std::vector<uint8_t> column(c.h);
-            for (int32_t y = 0; y < c.h; y++)
-                column[y] = src[(c.y + y) * stride + c.x + x];
+            for (int32_t y = 0; y < c.h; y++) column[y] = src[(c.y + y) * stride + c.x + x];
             const std::vector<int32_t> want = clipped_window(column, c.r);
             for (int32_t y = 0; y < c.h; y++)
                 ASSERT_EQ(dst[(c.y + y) * stride + c.x + x], want[y])
-                    << "region " << c.x << "," << c.y << " " << c.w << "x" << c.h << " r " << c.r
-                    << " at " << x << "," << y;
+                    << "region " << c.x << "," << c.y << " " << c.w << "x" << c.h << " r " << c.r << " at " << x << ","
+                    << y;
         }
         if (c.y + c.h < rows) {
             EXPECT_EQ(dst[(c.y + c.h) * stride + c.x], 9) << "below the region";
@@ -154,15 +148,15 @@ TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture)
 // the source region, the rest of both images untouched; also where the
 // region cannot be walked a word at a time, and with a window length that
 // writes nothing.
-TEST_F(Maf, BlurWrittenBackMatchesTheBlur)
-{
+TEST_F(Maf, BlurWrittenBackMatchesTheBlur) {
     constexpr int32_t stride = 320, rows = 200;
     static uint8_t src[stride * rows], want[stride * rows], dst[stride * rows];
-    struct Case { int32_t x, y, w, h, r; };
+    struct Case {
+        int32_t x, y, w, h, r;
+    };
     const Case cases[] = {{0, 0, 320, 200, 25}, {4, 8, 64, 100, 60}, {3, 1, 33, 20, 5}, {0, 0, 320, 200, 640}};
     for (const Case &c : cases) {
-        for (int32_t k = 0; k < stride * rows; k++)
-            src[k] = static_cast<uint8_t>(k * 13 + k / 320 * 7);
+        for (int32_t k = 0; k < stride * rows; k++) src[k] = static_cast<uint8_t>(k * 13 + k / 320 * 7);
         std::memset(want, 3, sizeof want);
         vert_maf(src, want, c.x, c.y, c.x, c.y, c.w, c.h, stride, 0, c.r);
         std::memset(dst, 3, sizeof dst);
@@ -177,8 +171,7 @@ TEST_F(Maf, BlurWrittenBackMatchesTheBlur)
     }
 }
 
-TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture)
-{
+TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture) {
     constexpr int32_t w = 40, h = 30;
     std::vector<uint8_t> pic(w * h), tpic(w * h);
     for (int32_t y = 0; y < h; y++)
@@ -194,11 +187,9 @@ TEST_F(Maf, HorizontalMatchesVerticalOnTransposedPicture)
     }
 }
 
-TEST_F(Maf, SpareArgumentAndBadWindowLengths)
-{
+TEST_F(Maf, SpareArgumentAndBadWindowLengths) {
     std::vector<uint8_t> src(64), a(64, 9), b(64, 9);
-    for (size_t k = 0; k < src.size(); k++)
-        src[k] = static_cast<uint8_t>(k * 31);
+    for (size_t k = 0; k < src.size(); k++) src[k] = static_cast<uint8_t>(k * 31);
     vert_maf(src.data(), a.data(), 0, 0, 0, 0, 8, 8, 8, 200, 4);
     vert_maf(src.data(), b.data(), 0, 0, 0, 0, 8, 8, 8, -123456, 4);
     EXPECT_EQ(a, b);

@@ -75,7 +75,9 @@ TEST_F(Text, PlacesTheStripWithJitterDriftAndClipping) {
 }
 
 TEST_F(Text, InkIsOredIntoTheFrame) {
-    struct { uint8_t ink, below, expect; } cases[] = {
+    struct {
+        uint8_t ink, below, expect;
+    } cases[] = {
         {15, 240, 255}, {0, 77, 77}, {255, 3, 255}, {0x0f, 0x30, 0x3f}, {0x81, 0x18, 0x99},
     };
     for (auto &c : cases) {

@@ -29,7 +29,7 @@ TEST_F(Tunnel, LensTableEntries) {
     EXPECT_EQ(sin_table[0], 0.0f);
     EXPECT_EQ(muunnos[0], 14 + 256 * 9);  // d = 1.1
     EXPECT_EQ(muunnos[0], 2318);
-    EXPECT_EQ(muunnos[centre], 25760);    // the lens centre maps to itself
+    EXPECT_EQ(muunnos[centre], 25760);  // the lens centre maps to itself
     auto [lo, hi] = std::minmax_element(muunnos, muunnos + frame_pixels);
     EXPECT_EQ(*lo, 1073);
     EXPECT_EQ(*hi, 53564);
@@ -48,12 +48,11 @@ TEST_F(Tunnel, TickZeroShowsTexel51360AtTheCentre) {
 // `step` texels: +2 a tick, one row (256) for each step of the sine swing,
 // and a row back when the horizontal scroll wraps from 254 to 0.
 TEST_F(Tunnel, TicksMoveTheTextureUnderTheLens) {
-    struct { int32_t a, b, step; } cases[] = {
-        {126, 127, 2},
-        {127, 128, -254},
-        {1, 2, 2 + 256},
-        {-1, 0, 2 + 256},
-        {-128, -127, -254},  // below zero the scroll runs 0, -254, ..., -2
+    struct {
+        int32_t a, b, step;
+    } cases[] = {
+        {126, 127, 2},    {127, 128, -254},   {1, 2, 2 + 256},
+        {-1, 0, 2 + 256}, {-128, -127, -254},  // below zero the scroll runs 0, -254, ..., -2
     };
     for (auto &c : cases) {
         std::vector<uint8_t> moved(65536);
@@ -64,7 +63,9 @@ TEST_F(Tunnel, TicksMoveTheTextureUnderTheLens) {
 
 TEST_F(Tunnel, ThresholdGivesTwoLevels) {
     auto plain = draw(texels, 300, 0);
-    struct { int32_t threshold; } cases[] = {{1}, {10}, {100}, {254}, {255}, {1000}, {-1}, {-500}};
+    struct {
+        int32_t threshold;
+    } cases[] = {{1}, {10}, {100}, {254}, {255}, {1000}, {-1}, {-500}};
     for (auto &c : cases) {
         auto out = draw(texels, 300, c.threshold);
         for (int32_t k = 0; k < frame_pixels; k++)

@@ -34,7 +34,10 @@ protected:
 TEST(VideoBitTable, ByteKOfEntryVIsBitKOfV) {
     uint8_t *t = init_bit_table();
     ASSERT_NE(t, nullptr);
-    struct { int v; uint8_t e[8]; } cases[] = {
+    struct {
+        int v;
+        uint8_t e[8];
+    } cases[] = {
         {0x00, {0, 0, 0, 0, 0, 0, 0, 0}},
         {0x01, {254, 0, 0, 0, 0, 0, 0, 0}},
         {0x80, {0, 0, 0, 0, 0, 0, 0, 254}},
@@ -47,7 +50,10 @@ TEST(VideoBitTable, ByteKOfEntryVIsBitKOfV) {
 }
 
 TEST(VideoCycle, VisitsEvenFramesForwardThenOddOnesBack) {
-    struct { int32_t count; std::vector<int32_t> order; } cases[] = {
+    struct {
+        int32_t count;
+        std::vector<int32_t> order;
+    } cases[] = {
         {1, {0}},
         {2, {0, 1}},
         {10, {0, 2, 4, 6, 8, 9, 7, 5, 3, 1}},
@@ -120,8 +126,8 @@ TEST_F(Video, LastTimeIsSharedBetweenClips) {
 TEST_F(Video, OverwriteCrossFadesTheTwoEnclosingFrames) {
     struct Case {
         float pos;
-        int32_t lo, hi;     // frames blended
-        uint8_t wlo, whi;   // weight of a lit pixel from each
+        int32_t lo, hi;    // frames blended
+        uint8_t wlo, whi;  // weight of a lit pixel from each
     } cases[] = {
         {1.0f, 2, 2, 254, 0},
         {3.5f, 6, 8, 127, 127},
@@ -197,8 +203,7 @@ TEST_F(Video, EveryPixelIsItsWeightedBitsOnABusyPicture) {
         int32_t mode;
         size_t shift;  // bytes between a word boundary and the destination
     } cases[] = {
-        {0.5f, 0, 0}, {0.25f, 0, 0}, {0.0f, 0, 0}, {0.9f, 0, 0},
-        {0.5f, 1, 0}, {0.7f, 1, 0},  {0.3f, 0, 1}, {0.3f, 1, 3},
+        {0.5f, 0, 0}, {0.25f, 0, 0}, {0.0f, 0, 0}, {0.9f, 0, 0}, {0.5f, 1, 0}, {0.7f, 1, 0}, {0.3f, 0, 1}, {0.3f, 1, 3},
     };
     for (const Case &c : cases) {
         video_record rec = {c.pos, "", data.data(), 2};
@@ -226,7 +231,7 @@ TEST_F(Video, FarBackwardsStepStaysInsideTheClip) {
     video_dir = -1.0f;
     show_video(frame.data(), &clip.rec, 400040, 16);  // -10001 frames, one wrap leaves -1
     EXPECT_EQ(clip.rec.position, -1.0f);
-    EXPECT_EQ(frame[8 * 1], 254);                    // step 9 of the cycle: frame 1
+    EXPECT_EQ(frame[8 * 1], 254);  // step 9 of the cycle: frame 1
 }
 
 TEST_F(Video, ClipWithoutFramesOnlyAdvancesTheClock) {
@@ -257,7 +262,11 @@ protected:
 };
 
 TEST_F(VideoFile, LoadsWholeFramesAndIgnoresAPartialTail) {
-    struct { const char *name; size_t bytes; int32_t frames; } cases[] = {
+    struct {
+        const char *name;
+        size_t bytes;
+        int32_t frames;
+    } cases[] = {
         {"whole", 3 * 8000, 3},
         {"partial", 2 * 8000 + 100, 2},
         {"short", 100, 0},
@@ -287,7 +296,9 @@ TEST_F(VideoFile, UnreadableFileIsReportedAndLeavesTheRecordEmpty) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(ftruncate(fileno(f), video_file_max_bytes + 1), 0);
     std::fclose(f);
-    struct { std::string path, message; } cases[] = {
+    struct {
+        std::string path, message;
+    } cases[] = {
         {path("missing_file"), "    error opening " + path("missing_file") + "!\n"},
         {::testing::TempDir(), "    error opening " + ::testing::TempDir() + ": not a regular file!\n"},
         {huge, "    error opening " + huge + ": 1073741825 bytes, more than the 1073741824 a clip may have!\n"},

@@ -31,7 +31,7 @@ TEST(Commands, PortamentoStopsAtTheTableExtremes) {
 TEST(Commands, TonePortamentoSlidesToTheTarget) {
     auto t = fix_ticks(fix_module({{0, "C-2 01 000"}, {1, "C#2 00 310"}, {2, "C-2 00 300"}}), 18);
     EXPECT_EQ(fix_log(t.begin() + 6, t.end()),
-              (fix_log{"", "per 840", "per 824", "per 808", "per 808", "per 808",  // row 1
+              (fix_log{"", "per 840", "per 824", "per 808", "per 808", "per 808",     // row 1
                        "", "per 824", "per 840", "per 856", "per 856", "per 856"}));  // row 2, kept speed
 }
 
@@ -73,7 +73,11 @@ TEST(Commands, TremoloDepth7OnVolume60IsLimitedTo0And64) {
 }
 
 TEST(Commands, VolumeSlideUsesOneNibbleAndStaysWithin0And64) {
-    struct Case { const char *cell; int volume; fix_log later; } cases[] = {
+    struct Case {
+        const char *cell;
+        int volume;
+        fix_log later;
+    } cases[] = {
         {"C-2 01 A12", 62, {"vol 63", "vol 64", "vol 64"}},
         {"C-2 01 A02", 5, {"vol 3", "vol 1", "vol 0"}},
     };
@@ -113,7 +117,9 @@ TEST(Commands, FineSlidesMoveByOneWithinTheLimits) {
 
 // Ticks (of six) at which EC cuts and ED starts the note.
 TEST(Commands, NoteCutAndNoteDelayTiming) {
-    struct Case { int y, tick; } cases[] = {{3, 3}, {5, 5}, {9, 5}, {0, -1}, {1, 1}};
+    struct Case {
+        int y, tick;
+    } cases[] = {{3, 3}, {5, 5}, {9, 5}, {0, -1}, {1, 1}};
     for (auto c : cases) {
         std::string y = std::to_string(c.y);
         auto cut = fix_ticks(fix_module({{0, "C-2 01 EC" + y}}), 6);
@@ -146,8 +152,10 @@ TEST(Commands, PatternLoopPlaysRowsEightToFifteenThreeTimes) {
     std::vector<int> positions_in_row15;
     while (rows.size() < want.size()) {
         pt_play();
-        if (pt_vbcount == 0) rows.push_back(fix_playedrow());
-        else if (fix_playedrow() == 15) positions_in_row15.push_back(fix_position());
+        if (pt_vbcount == 0)
+            rows.push_back(fix_playedrow());
+        else if (fix_playedrow() == 15)
+            positions_in_row15.push_back(fix_position());
     }
     EXPECT_EQ(rows, want);
     EXPECT_EQ(positions_in_row15, (std::vector<int>{7, 7, 15}));
@@ -157,16 +165,19 @@ TEST(Commands, PatternLoopPlaysRowsEightToFifteenThreeTimes) {
 // Each case twice: by the player's own rules, then under ProTracker's.
 // The row columns differ only where ProTracker's rules decide.
 TEST(Commands, BreakAndJumpPositions) {
-    struct Case { const char *cells; int during, order, row, pt_row; } cases[] = {
+    struct Case {
+        const char *cells;
+        int during, order, row, pt_row;
+    } cases[] = {
         {"--- 00 D32", 63, 1, 32, 32},
         {"--- 00 D0A", 63, 1, 10, 10},
-        {"--- 00 D3F", 63, 1, 45, 45},           // digits are read as 3 x 10 + 15
-        {"--- 00 D64", 63, 1, 0, 0},             // past the pattern's end: its top
+        {"--- 00 D3F", 63, 1, 45, 45},  // digits are read as 3 x 10 + 15
+        {"--- 00 D64", 63, 1, 0, 0},    // past the pattern's end: its top
         {"--- 00 B05", 463, 5, 0, 0},
         {"--- 00 B02 | --- 00 D10", 163, 2, 10, 10},
         {"--- 00 D10 | --- 00 B02", 163, 2, 10, 0},  // ProTracker: B drops a break row to its left
         {"--- 00 D16 | --- 00 B02 | --- 00 D04", 163, 2, 4, 4},
-        {"--- 00 B09", 863, 3, 0, 0},            // past the song: the restart position
+        {"--- 00 B09", 863, 3, 0, 0},  // past the song: the restart position
     };
     for (int protracker : {0, 1})
         for (auto c : cases) {
@@ -194,8 +205,13 @@ TEST(Commands, BreakAndJumpPositions) {
 // longest; under ProTracker's rules the rightmost EE alone counts and a
 // break or jump on a delayed row skips its target row.
 TEST(Commands, PatternDelayWithOtherDelaysAndBreaks) {
-    struct Result { int ticks, order, row; };
-    struct Case { const char *cells; Result own, pt; } cases[] = {
+    struct Result {
+        int ticks, order, row;
+    };
+    struct Case {
+        const char *cells;
+        Result own, pt;
+    } cases[] = {
         {"--- 00 EE1 | --- 00 EE3", {24, 0, 2}, {24, 0, 2}},
         {"--- 00 EE3 | --- 00 EE1", {24, 0, 2}, {12, 0, 2}},
         {"--- 00 EE2 | --- 00 EE1", {18, 0, 2}, {12, 0, 2}},
@@ -245,9 +261,12 @@ TEST(Commands, JumpPulledBackByALoopStaysInTheSong) {
 }
 
 TEST(Commands, SpeedAndTempo) {
-    struct Case { const char *cell; int speed, tempo; } cases[] = {
-        {"--- 00 F07", 7, 125}, {"--- 00 F1F", 31, 125}, {"--- 00 F20", 6, 32}, {"--- 00 FFF", 6, 255},
-        {"--- 00 F00", 0, 125},
+    struct Case {
+        const char *cell;
+        int speed, tempo;
+    } cases[] = {
+        {"--- 00 F07", 7, 125}, {"--- 00 F1F", 31, 125}, {"--- 00 F20", 6, 32},
+        {"--- 00 FFF", 6, 255}, {"--- 00 F00", 0, 125},
     };
     for (auto c : cases) {
         fix_ticks(fix_module({{0, c.cell}}), 1);
@@ -269,7 +288,11 @@ TEST(Commands, PanningOffsetAndChannelPan) {
 
 // E4/E7 with y below 4 restart the wave; 4..7 keep its position.
 TEST(Commands, WaveformSelection) {
-    struct Case { const char *select; const int16_t *table; int first; } cases[] = {
+    struct Case {
+        const char *select;
+        const int16_t *table;
+        int first;
+    } cases[] = {
         {"--- 00 E45", pt_ramptable, 849},  // ramp entry 40: -65 x 15 / 127 = -7
         {"--- 00 E41", pt_ramptable, 886},  // ramp entry 0: 255 -> +30
         {"--- 00 E42", pt_squaretable, 856},

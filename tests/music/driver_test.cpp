@@ -30,11 +30,18 @@ void start_driver(int mode, const mb_module &m) {
 struct Driver : ::testing::Test {
     void TearDown() override { mzx_tickhook = nullptr; }
 };
-}
+}  // namespace
 
 TEST_F(Driver, BuffersAreCutIntoTicksWithTheRemainderCarried) {
-    struct Buffer { int bytes; std::vector<int> ticks; int remainder; };
-    struct Case { int mode; std::vector<Buffer> buffers; };
+    struct Buffer {
+        int bytes;
+        std::vector<int> ticks;
+        int remainder;
+    };
+    struct Case {
+        int mode;
+        std::vector<Buffer> buffers;
+    };
     const Case cases[] = {
         // 44100 Hz: T = 1075 frames.
         {2, {{4096, {0, 1075}, 102}, {4096, {102, 1177}, 204}, {4096, {204, 1279}, 306}}},
@@ -73,7 +80,10 @@ TEST_F(Driver, SilentModeRunsTheTicksTheElapsedTimeCallsFor) {
     // then every `step` ms up to `end` ms after that; after each call
     // exactly elapsed x 41 / 1000 ticks have run, counted from that first
     // call, whenever it came.
-    struct Case { const char *what; uint32_t first, start, step, end; };
+    struct Case {
+        const char *what;
+        uint32_t first, start, step, end;
+    };
     const Case cases[] = {
         {"every millisecond", 0, 5000, 1, 3000},
         {"the asked-for 24 ms", 24, 5000, 24, 10008},
@@ -154,9 +164,11 @@ TEST_F(Driver, CallbackRegistryHands1024HandlesThenZero) {
 }
 
 TEST_F(Driver, InRangeAndVolume) {
-    struct Case { int32_t v, lo, hi, want; };
-    for (Case c : {Case{5, 0, -1, 1}, Case{5, 6, 10, 0}, Case{10, 6, 10, 1}, Case{6, 6, 10, 1},
-                   Case{11, 6, 10, 0}, Case{-3, -5, 0, 1}})
+    struct Case {
+        int32_t v, lo, hi, want;
+    };
+    for (Case c : {Case{5, 0, -1, 1}, Case{5, 6, 10, 0}, Case{10, 6, 10, 1}, Case{6, 6, 10, 1}, Case{11, 6, 10, 0},
+                   Case{-3, -5, 0, 1}})
         EXPECT_EQ(mzx_inrange(c.v, c.lo, c.hi), c.want) << c.v << " " << c.lo << " " << c.hi;
     sd_ns_init();
     mzx_volume(0.5);

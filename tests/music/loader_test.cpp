@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 TEST(Loader, TagsGiveChannelCountsInTableOrder) {
-    struct Case { const char *tag; int channels; } cases[] = {
-        {"M.K.", 4}, {"M!K!", 4}, {"4CHN", 4}, {"FLT4", 4}, {"FLT8", 8}, {"OCTA", 8}, {"2CHN", 2},
-        {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"22CH", 22}, {"32CH", 32},
+    struct Case {
+        const char *tag;
+        int channels;
+    } cases[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"4CHN", 4}, {"FLT4", 4},  {"FLT8", 8},  {"OCTA", 8},
+        {"2CHN", 2}, {"6CHN", 6}, {"8CHN", 8}, {"10CH", 10}, {"22CH", 22}, {"32CH", 32},
     };
     for (auto c : cases) {
         mb_module m;
@@ -48,7 +51,9 @@ TEST(Loader, UnknownTagsAreRejectedBeforeAnyPatternIsTouched) {
 }
 
 TEST(Loader, SampleHeaderFieldsAndClamps) {
-    struct Case { int volume, finetune, want_volume, want_fine; } cases[] = {
+    struct Case {
+        int volume, finetune, want_volume, want_fine;
+    } cases[] = {
         {64, 0, 64, 0}, {65, 0, 64, 0}, {200, 0, 64, 0}, {0, 0x0F, 0, 15}, {63, 0xF9, 63, 9}, {255, 0x18, 64, 8},
     };
     for (auto c : cases) {
@@ -64,7 +69,9 @@ TEST(Loader, SampleHeaderFieldsAndClamps) {
 }
 
 TEST(Loader, RestartAbove126BecomesZero) {
-    struct Case { int raw, want; } cases[] = {{0, 0}, {126, 126}, {127, 0}, {255, 0}};
+    struct Case {
+        int raw, want;
+    } cases[] = {{0, 0}, {126, 126}, {127, 0}, {255, 0}};
     for (auto c : cases) {
         mb_module m;
         m.restart = c.raw;
@@ -76,7 +83,9 @@ TEST(Loader, RestartAbove126BecomesZero) {
 }
 
 TEST(Loader, LoopFlagNeedsALoopOfTwoWordsOrMore) {
-    struct Case { int looplen, flag; } cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 1}};
+    struct Case {
+        int looplen, flag;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 1}};
     for (auto c : cases) {
         mb_module m;
         m.samples[1] = mb_smp(8, 64, 0, 2, c.looplen);
@@ -108,9 +117,12 @@ TEST(Loader, RegistersNonEmptySamplesInOrderThenTheChannelCount) {
 }
 
 TEST(Loader, PeriodsConvertToTheFirstEntryNotAboveThem) {
-    struct Case { const char *period; int note; } cases[] = {
-        {"P3424", 0}, {"P4000", 0}, {"P3300", 1}, {"P856", 24}, {"P855", 25}, {"P113", 59},
-        {"P28", 83}, {"P27", 84}, {"P1", 84}, {"P0", 84},
+    struct Case {
+        const char *period;
+        int note;
+    } cases[] = {
+        {"P3424", 0}, {"P4000", 0}, {"P3300", 1}, {"P856", 24}, {"P855", 25},
+        {"P113", 59}, {"P28", 83},  {"P27", 84},  {"P1", 84},   {"P0", 84},
     };
     for (auto c : cases) {
         ASSERT_EQ(fix_load(fix_module({{5, std::string(c.period) + " 00 000"}})), 1);

@@ -15,9 +15,9 @@
 
 namespace {
 const char *const songs[] = {
-    "LexstacyTheme.mod", "blue_damage.mod", "condom_corruption.mod", "flowerpower.mod",
-    "klisje_paa_klisje.mod", "listen.mod", "nebulos.mod", "ode2ptk.mod",
-    "ponylips.mod", "reborning.mod", "space_traveller_2.mod", "sundance.mod",
+    "LexstacyTheme.mod",     "blue_damage.mod", "condom_corruption.mod", "flowerpower.mod",
+    "klisje_paa_klisje.mod", "listen.mod",      "nebulos.mod",           "ode2ptk.mod",
+    "ponylips.mod",          "reborning.mod",   "space_traveller_2.mod", "sundance.mod",
 };
 
 // Root mean square of each 20-ms window.
@@ -60,7 +60,7 @@ std::vector<uint8_t> read_all(const std::string &path) {
     }
     return out;
 }
-}
+}  // namespace
 
 TEST(RealModules, ProTrackerLoudnessFollowsAReferencePlayer) {
     if (shared_modules_dir().empty()) GTEST_SKIP() << "no ../shared/modules beside the project";
@@ -74,13 +74,14 @@ TEST(RealModules, ProTrackerLoudnessFollowsAReferencePlayer) {
             << err;
         std::vector<uint8_t> ours_bytes = read_all(wav);
         envelope ours = {882, 0, 0.0, {}};
-        for (size_t i = 44; i + 1 < ours_bytes.size(); i += 2) add(&ours, (int16_t)(ours_bytes[i] | ours_bytes[i + 1] << 8));
+        for (size_t i = 44; i + 1 < ours_bytes.size(); i += 2)
+            add(&ours, (int16_t)(ours_bytes[i] | ours_bytes[i + 1] << 8));
 
         // The reference cuts every tick to whole output frames; at 192 kHz
         // the drift that builds up over the minute stays within a window.
         std::vector<uint8_t> mod = read_all(path);
-        openmpt_module *m = openmpt_module_create_from_memory2(mod.data(), mod.size(), openmpt_log_func_silent,
-                                                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        openmpt_module *m = openmpt_module_create_from_memory2(mod.data(), mod.size(), openmpt_log_func_silent, nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(m);
         openmpt_module_set_render_param(m, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 1);
         const char *tracker = openmpt_module_get_metadata(m, "tracker");

@@ -15,29 +15,56 @@ static mb_module two_samples() {
 }
 
 TEST(ModCheck, RejectsWithAClearText) {
-    struct Case { const char *what; void (*spoil)(mb_module &, std::vector<uint8_t> &); const char *text; } cases[] = {
+    struct Case {
+        const char *what;
+        void (*spoil)(mb_module &, std::vector<uint8_t> &);
+        const char *text;
+    } cases[] = {
         {"short header", [](mb_module &, std::vector<uint8_t> &img) { img.resize(1083); },
          "image of 1083 bytes is too short for a module header (1084 bytes)"},
-        {"lower-case tag", [](mb_module &m, std::vector<uint8_t> &img) { m.tag = "m.k."; img = mb_build(m); },
+        {"lower-case tag",
+         [](mb_module &m, std::vector<uint8_t> &img) {
+             m.tag = "m.k.";
+             img = mb_build(m);
+         },
          "unknown module type \"m.k.\""},
-        {"STOP tag", [](mb_module &m, std::vector<uint8_t> &img) { m.tag = "STOP"; img = mb_build(m); },
+        {"STOP tag",
+         [](mb_module &m, std::vector<uint8_t> &img) {
+             m.tag = "STOP";
+             img = mb_build(m);
+         },
          "unknown module type \"STOP\""},
-        {"64 channels", [](mb_module &m, std::vector<uint8_t> &img) { m.tag = "64CH"; img = mb_build(m); },
+        {"64 channels",
+         [](mb_module &m, std::vector<uint8_t> &img) {
+             m.tag = "64CH";
+             img = mb_build(m);
+         },
          "unknown module type \"64CH\""},
-        {"song length", [](mb_module &m, std::vector<uint8_t> &img) { m.songlen = 129; img = mb_build(m); },
+        {"song length",
+         [](mb_module &m, std::vector<uint8_t> &img) {
+             m.songlen = 129;
+             img = mb_build(m);
+         },
          "song length 129 above 128"},
-        {"order entry", [](mb_module &m, std::vector<uint8_t> &img) { m.order.resize(128); m.order[127] = 128; img = mb_build(m); },
+        {"order entry",
+         [](mb_module &m, std::vector<uint8_t> &img) {
+             m.order.resize(128);
+             m.order[127] = 128;
+             img = mb_build(m);
+         },
          "order entry 127 names pattern 128, above 127"},
         {"short patterns", [](mb_module &, std::vector<uint8_t> &img) { img.resize(1084 + 1023); },
          "image of 2107 bytes is too short for its 1 patterns (2108 bytes)"},
-        {"sample number", [](mb_module &m, std::vector<uint8_t> &img) {
+        {"sample number",
+         [](mb_module &m, std::vector<uint8_t> &img) {
              m.songlen = 4;
              m.order = {0, 0, 0, 1};
              m.patterns.push_back({{62, "--- 00 000 | --- 00 000 | C-2 20 000"}});
              img = mb_build(m);
          },
          "pattern 1 row 62 channel 2 names sample 32, above 31"},
-        {"sample number at the restart position", [](mb_module &m, std::vector<uint8_t> &img) {
+        {"sample number at the restart position",
+         [](mb_module &m, std::vector<uint8_t> &img) {
              m.restart = 3;
              m.order = {0, 0, 0, 1};
              m.patterns.push_back({{0, "--- FF 000"}});
@@ -85,14 +112,14 @@ TEST(ModCheck, AcceptsJunkInPatternsTheSongNeverPlays) {
 // Sample 2 (100 words, loop from word 90 for 10 words) cut short at the
 // image's end; sample 3 lies wholly past it.
 TEST(ModCheck, SamplesRunningPastTheEndAreShortened) {
-    struct Case { int present, length, loopstart, loopend, flag; } cases[] = {
-        {200, 200, 180, 200, 1},  // all there
-        {199, 198, 180, 198, 1},  // odd byte dropped, loop pulled in
-        {190, 190, 180, 190, 1},
-        {184, 184, 180, 184, 1},
-        {182, 182, 180, 182, 0},  // one word of loop left: no loop
-        {51, 50, 0, 2, 0},        // loop start past the end
-        {1, 0, 0, 0, 0},          // nothing left: not registered
+    struct Case {
+        int present, length, loopstart, loopend, flag;
+    } cases[] = {
+        {200, 200, 180, 200, 1},                                                    // all there
+        {199, 198, 180, 198, 1},                                                    // odd byte dropped, loop pulled in
+        {190, 190, 180, 190, 1}, {184, 184, 180, 184, 1}, {182, 182, 180, 182, 0},  // one word of loop left: no loop
+        {51, 50, 0, 2, 0},                                                          // loop start past the end
+        {1, 0, 0, 0, 0},                                                            // nothing left: not registered
     };
     for (auto c : cases) {
         mb_module m = two_samples();

@@ -164,12 +164,14 @@ TEST(Player, OnlyTheSongsChannelsAreTouched) {
     m.tag = "2CHN";
     m.channels = 2;
     ASSERT_EQ(fix_load(m), 1);
-    EXPECT_EQ(fix_tick(-1), "sel 0, vol 40, pan 112, smp 1, per 856, ofs 0, sel 1, vol 40, pan 144, smp 1, per 856, ofs 0");
+    EXPECT_EQ(fix_tick(-1),
+              "sel 0, vol 40, pan 112, smp 1, per 856, ofs 0, sel 1, vol 40, pan 144, smp 1, per 856, ofs 0");
     EXPECT_EQ(fix_tick(-1), "sel 0, sel 1");
 }
 
 TEST(Player, DefaultPansRepeatEveryFourChannels) {
-    mb_module m = fix_module({{0, "--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000"}});
+    mb_module m =
+        fix_module({{0, "--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000|--- 01 000"}});
     m.tag = "8CHN";
     m.channels = 8;
     ASSERT_EQ(fix_load(m), 1);

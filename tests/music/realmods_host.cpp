@@ -68,7 +68,9 @@ TEST(RealModules, CheckLoadAndPlayThroughTheMixer) {
 }
 
 // (pattern, row) runs: the row that the player reads, for how many ticks.
-struct Run { int pattern, row, ticks; };
+struct Run {
+    int pattern, row, ticks;
+};
 
 static std::vector<Run> runs(const std::string &file, int ticks) {
     uint32_t size;
@@ -109,13 +111,25 @@ TEST(RealModules, SequencesTheModulesDescribe) {
     // Order 0 row 0 holds D16, D08, B01: the jump drops the breaks to its
     // left, so order 1 starts at row 0; its row 4 holds D16, B01, D04, a
     // jump to its own row 4 for ever.
-    EXPECT_EQ(text(runs("PatternJump.mod", 48)), text({{0, 0, 6}, {1, 0, 6}, {1, 1, 6}, {1, 2, 6}, {1, 3, 6},
-                                                        {1, 4, 6}, {1, 4, 6}, {1, 4, 6}}));
+    EXPECT_EQ(text(runs("PatternJump.mod", 48)),
+              text({{0, 0, 6}, {1, 0, 6}, {1, 1, 6}, {1, 2, 6}, {1, 3, 6}, {1, 4, 6}, {1, 4, 6}, {1, 4, 6}}));
     // E60 at row 0, D00 at row 3 to order 1, whose B00 + D04 return to row 4;
     // E61 at row 5 loops once to row 0; the second pass goes on past row 5.
-    EXPECT_EQ(text(runs("PatLoop-Break.mod", 90)),
-              text({{0, 0, 6}, {0, 1, 6}, {0, 2, 6}, {0, 3, 6}, {1, 0, 6}, {0, 4, 6}, {0, 5, 6},
-                    {0, 0, 6}, {0, 1, 6}, {0, 2, 6}, {0, 3, 6}, {1, 0, 6}, {0, 4, 6}, {0, 5, 6}, {0, 6, 6}}));
+    EXPECT_EQ(text(runs("PatLoop-Break.mod", 90)), text({{0, 0, 6},
+                                                         {0, 1, 6},
+                                                         {0, 2, 6},
+                                                         {0, 3, 6},
+                                                         {1, 0, 6},
+                                                         {0, 4, 6},
+                                                         {0, 5, 6},
+                                                         {0, 0, 6},
+                                                         {0, 1, 6},
+                                                         {0, 2, 6},
+                                                         {0, 3, 6},
+                                                         {1, 0, 6},
+                                                         {0, 4, 6},
+                                                         {0, 5, 6},
+                                                         {0, 6, 6}}));
     // Row 1 holds EE2 and D00: three rounds of six ticks, and the delayed
     // break skips its target row 0 of order 1; D00 at its row 3 wraps the
     // song to order 0.

@@ -49,9 +49,7 @@ inline mb_module fix_module(std::map<int, std::string> rows) {
 }
 
 // Row of the current pattern that the player reads.
-inline int fix_playedrow() {
-    return (int)((pt_lineptr - pt_patterns[pt_curpattern]) / (pt_channels * 4));
-}
+inline int fix_playedrow() { return (int)((pt_lineptr - pt_patterns[pt_curpattern]) / (pt_channels * 4)); }
 
 inline int fix_position() { return pt_songpos * 100 + pt_rowcount; }
 

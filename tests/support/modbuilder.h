@@ -39,9 +39,9 @@ struct mb_module {
     int channels = 4;  // cells per row in the image
     int songlen = 1;
     int restart = 0;
-    std::vector<int> order = {0};  // the rest of the 128 entries are 0
+    std::vector<int> order = {0};                      // the rest of the 128 entries are 0
     std::vector<std::map<int, std::string>> patterns;  // pattern -> row -> text
-    mb_sample samples[32];  // 1..31 used
+    mb_sample samples[32];                             // 1..31 used
 };
 
 // The bytes of one stored cell.

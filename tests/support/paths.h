@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
-std::string source_dir();   // the project's top folder
-std::string binary_dir();   // the build folder
-std::string media_dir();    // generated media of this build
-std::string shared_dir();   // ../shared beside the project
+std::string source_dir();  // the project's top folder
+std::string binary_dir();  // the build folder
+std::string media_dir();   // generated media of this build
+std::string shared_dir();  // ../shared beside the project
 // ../shared/modules, or "" where it is absent (a clone on its own): the
 // tests that play real modules skip then.
 std::string shared_modules_dir();

@@ -1,8 +1,7 @@
 #include "tests/support/runmain.h"
 #include <gtest/gtest.h>
 
-int run_main(int (*main_fn)(int, char **), const char *name, std::vector<std::string> args,
-             std::string *err) {
+int run_main(int (*main_fn)(int, char **), const char *name, std::vector<std::string> args, std::string *err) {
     args.insert(args.begin(), name);
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());

@@ -4,5 +4,4 @@
 #include <string>
 #include <vector>
 
-int run_main(int (*main_fn)(int, char **), const char *name, std::vector<std::string> args,
-             std::string *err = nullptr);
+int run_main(int (*main_fn)(int, char **), const char *name, std::vector<std::string> args, std::string *err = nullptr);

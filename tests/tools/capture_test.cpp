@@ -13,7 +13,9 @@
 #include <vector>
 
 TEST(Capture, ClockModelBuffersDuePerFrame) {
-    struct Case { int32_t tick, buffers; };
+    struct Case {
+        int32_t tick, buffers;
+    };
     // 20k ms x 44100 / 2048000, plus buffer 0 run at the start time.
     for (Case c : {Case{0, 1}, Case{2, 1}, Case{4, 2}, Case{6, 3}, Case{50, 22}, Case{2500, 1077}})
         EXPECT_EQ(capture_buffers_due(c.tick), c.buffers) << c.tick;
@@ -23,16 +25,14 @@ namespace {
 // The first frame at or after each position, as FNV-1a hashes of the
 // 320x240 16-bit screen. They change whenever the show's output changes:
 // update them only for an intended change, after looking at the frames.
-struct Golden { int32_t position; uint64_t hash; };
+struct Golden {
+    int32_t position;
+    uint64_t hash;
+};
 const Golden golden[] = {
-    {0, 0x3a9524af5e11fd5cull},
-    {250, 0xf7204bd8f39c1a08ull},
-    {450, 0x234f658c0dbef019ull},
-    {820, 0x8305fd5cd1b27390ull},
-    {1101, 0x8e32ec82ef430fe6ull},
-    {1245, 0x36475c1d075a2eb7ull},
-    {1650, 0xf578cc21222d43b9ull},
-    {1805, 0x15ce3f99bc71049ull},
+    {0, 0x3a9524af5e11fd5cull},    {250, 0xf7204bd8f39c1a08ull},  {450, 0x234f658c0dbef019ull},
+    {820, 0x8305fd5cd1b27390ull},  {1101, 0x8e32ec82ef430fe6ull}, {1245, 0x36475c1d075a2eb7ull},
+    {1650, 0xf578cc21222d43b9ull}, {1805, 0x15ce3f99bc71049ull},
 };
 
 std::map<int32_t, uint64_t> run_show(int32_t *frames, int32_t *last_position) {
@@ -50,7 +50,7 @@ std::map<int32_t, uint64_t> run_show(int32_t *frames, int32_t *last_position) {
     }
     return got;
 }
-}
+}  // namespace
 
 TEST(Capture, WholeShowGoldenFramesAndEnd) {
     int32_t frames = 0, last = 0;
@@ -76,12 +76,17 @@ namespace {
 int run(std::vector<std::string> args, std::string *err = nullptr) {
     return run_main(capture_main, "orvalis-capture", std::move(args), err);
 }
-}
+}  // namespace
 
 TEST(Capture, OptionsAreChecked) {
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"--out"}, {"--every", "0", "--out", "x"}, {"--from", "x", "--out", "x"},
-        {"--from", "500", "--to", "400", "--out", "x"}, {"--bogus"}, {"--to", "-3", "--out", "x"},
+        {},
+        {"--out"},
+        {"--every", "0", "--out", "x"},
+        {"--from", "x", "--out", "x"},
+        {"--from", "500", "--to", "400", "--out", "x"},
+        {"--bogus"},
+        {"--to", "-3", "--out", "x"},
     };
     for (const auto &args : bad) EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);
     std::string err;
@@ -198,7 +203,7 @@ std::vector<std::vector<uint8_t>> screens_between(int32_t from, int32_t to, int3
     }
     return screens;
 }
-}
+}  // namespace
 
 TEST(Capture, Y4mStreamHoldsTheSelectedFrames) {
     std::string y4m = (std::filesystem::path(::testing::TempDir()) / "capture.y4m").string();
@@ -224,13 +229,15 @@ TEST(Capture, ClipOpensWithTheScreenBeforeAndItsSoundMatchesThePicture) {
     namespace fs = std::filesystem;
     std::string dir = ::testing::TempDir();
     std::string y4m = dir + "/clip.y4m", wav = dir + "/clip.wav", full_wav = dir + "/full.wav";
-    struct Case { int32_t from, to; };
+    struct Case {
+        int32_t from, to;
+    };
     // From the show's very start (a black leading frame) and from the middle.
     for (Case c : {Case{0, 0}, Case{100, 102}}) {
         SCOPED_TRACE(c.from);
-        ASSERT_EQ(run({"--clip", "--y4m", y4m, "--wav", wav, "--from", std::to_string(c.from), "--to",
-                       std::to_string(c.to)}),
-                  0);
+        ASSERT_EQ(
+            run({"--clip", "--y4m", y4m, "--wav", wav, "--from", std::to_string(c.from), "--to", std::to_string(c.to)}),
+            0);
         ASSERT_EQ(run({"--wav", full_wav, "--to", std::to_string(c.to)}), 0);
         int32_t first_tick = 0;
         std::vector<uint8_t> before;
@@ -262,11 +269,16 @@ TEST(Capture, Y4mAndClipErrorsLeaveNoFiles) {
     std::string dir = (fs::path(::testing::TempDir()) / "capture_bad").string();
     fs::remove_all(dir);
     fs::create_directory(dir);
-    struct Case { std::vector<std::string> args; int status; const char *words; };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *words;
+    };
     const Case cases[] = {
         {{"--clip", "--to", "5"}, 2, "--clip"},
         {{"--y4m", dir + "/a", "--wav", dir + "/a"}, 2, "both name"},
-        {{"--clip", "--y4m", dir + "/a.y4m", "--wav", dir + "/a.wav", "--from", "1900", "--to", "1950"}, 2,
+        {{"--clip", "--y4m", dir + "/a.y4m", "--wav", dir + "/a.wav", "--from", "1900", "--to", "1950"},
+         2,
          "no frame of the show lies between --from 1900"},
         {{"--y4m", dir + "/missing/a.y4m", "--to", "5"}, 1, "cannot write"},
         {{"--y4m"}, 2, "missing value"},

@@ -20,9 +20,7 @@
 #include <vector>
 
 namespace {
-std::string tmp_path(const std::string &name) {
-    return ::testing::TempDir() + "modrender_" + name;
-}
+std::string tmp_path(const std::string &name) { return ::testing::TempDir() + "modrender_" + name; }
 
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
@@ -49,7 +47,7 @@ mb_module one_pattern() {
     m.patterns = {{{0, "C-2 01 000"}, {32, "E-2 01 000"}}};
     return m;
 }
-}
+}  // namespace
 
 TEST(Modrender, BadFilesGetAClearErrorAndStatusOne) {
     std::string out = tmp_path("bad.wav");
@@ -60,7 +58,9 @@ TEST(Modrender, BadFilesGetAClearErrorAndStatusOne) {
     unknown[1080] = 'X';
     write_file(tmp_path("truncated.mod"), truncated);
     write_file(tmp_path("unknown.mod"), unknown);
-    struct Case { std::string in, text; };
+    struct Case {
+        std::string in, text;
+    };
     const Case cases[] = {
         {tmp_path("missing.mod"), "cannot open"},
         {tmp_path("truncated.mod"), "truncated.mod: "},
@@ -80,8 +80,13 @@ TEST(Modrender, BadArgumentsAreRefused) {
     std::string in = tmp_path("args.mod");
     write_file(in, mb_build(one_pattern()));
     const std::vector<std::vector<std::string>> cases = {
-        {}, {in}, {in, "a.wav", "b.wav"}, {in, "a.wav", "--rate", "48000"},
-        {in, "a.wav", "--seconds", "-1"}, {in, "a.wav", "--seconds", "x"}, {in, "a.wav", "--seconds"},
+        {},
+        {in},
+        {in, "a.wav", "b.wav"},
+        {in, "a.wav", "--rate", "48000"},
+        {in, "a.wav", "--seconds", "-1"},
+        {in, "a.wav", "--seconds", "x"},
+        {in, "a.wav", "--seconds"},
         {in, "a.wav", "--loud"},
     };
     for (const auto &args : cases) EXPECT_EQ(run(args), 2) << args.size();
@@ -148,23 +153,27 @@ mb_module song(int songlen, int restart, std::vector<std::map<int, std::string>>
     m.patterns = patterns;
     return m;
 }
-}
+}  // namespace
 
 // The render ends where the song comes back to a row it has played with the
 // same pattern loops pending: rows counted at speed 1 (1075 frames a row).
 TEST(Modrender, EndsWhereTheSongComesBack) {
-    struct Case { const char *what; mb_module m; uint32_t rows; };
+    struct Case {
+        const char *what;
+        mb_module m;
+        uint32_t rows;
+    };
     const Case cases[] = {
         {"the restart position", song(2, 1, {{{0, "--- 00 F01"}}, {}}), 128},
-        {"a jump back into the middle", song(2, 0, {{{0, "--- 00 F01"}}, {{10, "--- 00 B00 | --- 00 D20"}}}),
-         64 + 11},
+        {"a jump back into the middle", song(2, 0, {{{0, "--- 00 F01"}}, {{10, "--- 00 B00 | --- 00 D20"}}}), 64 + 11},
         {"a jump onto its own row", song(1, 0, {{{0, "--- 00 F01"}, {4, "--- 00 B00 | --- 00 D04"}}}), 5},
         // rows 8..15 three times, then the rest: a loop is not the end
         {"a pattern loop", song(1, 0, {{{0, "--- 00 F01"}, {8, "--- 00 E60"}, {15, "--- 00 E62"}}}), 64 + 16},
         // rows 0..3 twice (a loop), on to order 1, whose jump back into the
         // loop meets row 2 as first played: the end
-        {"a break back into a loop", song(2, 0, {{{0, "--- 00 F01 | --- 00 E60"}, {3, "--- 00 000 | --- 00 E61"}},
-                                                 {{0, "--- 00 B00 | --- 00 D02"}}}),
+        {"a break back into a loop",
+         song(2, 0,
+              {{{0, "--- 00 F01 | --- 00 E60"}, {3, "--- 00 000 | --- 00 E61"}}, {{0, "--- 00 B00 | --- 00 D02"}}}),
          4 + 4 + 60 + 1},
         // speed 0 holds the row for ever: the tick that set it is kept
         {"speed 0", song(1, 0, {{{0, "--- 00 F01"}, {3, "--- 00 F00"}}}), 4},
@@ -181,15 +190,15 @@ TEST(Modrender, EndsWhereTheSongComesBack) {
 // and jumps back: one tick at 125, thirty at 32 (3445.3125 frames each).
 TEST(Modrender, ProTrackerTicksFollowTheTempo) {
     mb_module m = song(1, 0, {{{0, "--- 00 F7D"}, {1, "--- 00 F20 | --- 00 F1F | --- 00 B00"}}});
-    EXPECT_EQ(frames_of(m, {"--protracker"}), 7u * 882 + 103359);   // 30 x 3445.3125, carried
+    EXPECT_EQ(frames_of(m, {"--protracker"}), 7u * 882 + 103359);                    // 30 x 3445.3125, carried
     EXPECT_EQ(frames_of(m, {"--protracker", "--rate", "22050"}), 7u * 441 + 51679);  // 30 x 1722.65625
     // The show's pacing ignores the tempo.
     EXPECT_EQ(frames_of(m, {}), 37u * 1075);
     // ProTracker's rules come with the option only: a B drops the break row
     // of a D to its left.
     mb_module jump = song(2, 0, {{{0, "--- 00 F01"}, {1, "--- 00 D05 | --- 00 B01"}}, {{0, "--- 00 B00"}}});
-    EXPECT_EQ(frames_of(jump, {"--protracker"}), 3u * 882);   // rows 0, 1, then order 1 row 0
-    EXPECT_EQ(frames_of(jump, {}), (2u + 59) * 1075);                 // order 1 from row 5 on
+    EXPECT_EQ(frames_of(jump, {"--protracker"}), 3u * 882);  // rows 0, 1, then order 1 row 0
+    EXPECT_EQ(frames_of(jump, {}), (2u + 59) * 1075);        // order 1 from row 5 on
 }
 
 // A fixture that clips: four voices of a full-scale square at volume 64.
@@ -206,7 +215,9 @@ TEST(Modrender, ReportsClippingAndMakesRoomWithGain) {
     unsigned long long clipped = 0, total = 0;
     double gain = 0.0;
     ASSERT_EQ(std::sscanf(err.c_str(), "modrender: peak %*f dBFS, %llu of %llu samples clipped (%*f %%); --gain %lf",
-                          &clipped, &total, &gain), 3) << err;
+                          &clipped, &total, &gain),
+              3)
+        << err;
     EXPECT_EQ(total, 2u * 1075);
     EXPECT_GT(clipped, total / 2);
     EXPECT_LT(gain, -5.0) << "four voices of 16383 reach about +6 dB";
@@ -256,7 +267,10 @@ TEST(Modrender, RealModulesEndWhereTheyComeBack) {
     GTEST_SKIP() << "the modules are files of the development machine";
 #endif
     if (shared_modules_dir().empty()) GTEST_SKIP() << "no ../shared/modules beside the project";
-    struct Case { const char *name, *why; double lo, hi; };
+    struct Case {
+        const char *name, *why;
+        double lo, hi;
+    };
     const Case cases[] = {
         // a pattern played backwards, B00 and a D on every row: 85.47 s
         {"ode2ptk.mod", "plays to its end", 85.45, 85.49},
@@ -284,7 +298,7 @@ struct stat stat_of(const std::string &path) {
     lstat(path.c_str(), &st);
     return st;
 }
-}
+}  // namespace
 
 // Every kind of output: what is written, what stays, what is refused.
 TEST(Modrender, OutputsOfEveryKind) {
@@ -298,7 +312,7 @@ TEST(Modrender, OutputsOfEveryKind) {
         std::string out;
         std::function<bool()> prepare;  // false: not possible here, skip
         int status;
-        std::string err;                // part of the message, for refusals
+        std::string err;  // part of the message, for refusals
         std::function<void()> check;
     };
     const Case cases[] = {
@@ -334,9 +348,7 @@ TEST(Modrender, OutputsOfEveryKind) {
          }},
         {"a device node (/dev/null's numbers)", dir + "/null",
          [&] { return mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0, "",
-         [&] {
-             EXPECT_TRUE(S_ISCHR(stat_of(dir + "/null").st_mode)) << "the device was replaced";
-         }},
+         [&] { EXPECT_TRUE(S_ISCHR(stat_of(dir + "/null").st_mode)) << "the device was replaced"; }},
         {"a named pipe: streamed, sizes left open", dir + "/pipe",
          [&] {
              if (mkfifo((dir + "/pipe").c_str(), 0600) != 0) return false;
@@ -385,7 +397,12 @@ TEST(Modrender, FailedWritesLeaveNothingPartial) {
     write_file(in, mb_build(one_pattern()));
     scratch_disk disk("modrender_full", 64);
     std::string limited = scratch_dir("modrender_limited");
-    struct Case { const char *what; std::string dir; rlim_t limit; const char *reason; };
+    struct Case {
+        const char *what;
+        std::string dir;
+        rlim_t limit;
+        const char *reason;
+    };
     const Case cases[] = {
         {"a full disk", disk.dir, RLIM_INFINITY, "No space left on device"},
         {"a file size limit", limited, 20000, "File too large"},

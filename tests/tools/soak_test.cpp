@@ -23,7 +23,7 @@ mb_module patterns(int songlen, int restart, std::vector<std::map<int, std::stri
     m.patterns = p;
     return m;
 }
-}
+}  // namespace
 
 TEST(Soak, FindsTheSongsPeriodAndChecksEveryPass) {
     // The loop's position is entered at first, second and third; the period
@@ -35,8 +35,8 @@ TEST(Soak, FindsTheSongsPeriodAndChecksEveryPass) {
     } cases[] = {
         {"one pattern", patterns(1, 0, {{{0, "C-2 01 000"}}}), 0, 384, 768},
         // Speed 3 from pattern 2 on carries into the repeats of pattern 1.
-        {"restart at order 1", patterns(3, 1, {{{0, "C-2 01 000"}}, {{0, "D-2 01 000"}}, {{0, "E-2 01 F03"}}}),
-         384, 384 + 384 + 192, 960 + 192 + 192},
+        {"restart at order 1", patterns(3, 1, {{{0, "C-2 01 000"}}, {{0, "D-2 01 000"}}, {{0, "E-2 01 F03"}}}), 384,
+         384 + 384 + 192, 960 + 192 + 192},
         // Rows 0..16 of pattern 0, then 8..63 of pattern 1.
         {"pattern break", patterns(2, 0, {{{0, "C-2 01 000"}, {16, "--- 00 D08"}}, {{0, "D-2 01 000"}}}), 0,
          (17 + 56) * 6, 2 * (17 + 56) * 6},

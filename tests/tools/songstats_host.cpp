@@ -103,7 +103,11 @@ TEST(SongReport, BadInputsNameTheFile) {
     std::ofstream(text) << "not a wav";
     std::ofstream(log) << "# tick order row vbcount\n0 0 0 0\n";
     std::ofstream(bad_log) << "0 0 0 0\n5 0 1 0\n";
-    struct Case { std::vector<std::string> args; int status; std::string text; };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string text;
+    };
     const Case cases[] = {
         {{}, 2, "usage"},
         {{text}, 2, "usage"},
@@ -118,9 +122,9 @@ TEST(SongReport, BadInputsNameTheFile) {
     }
     // A proper WAV with a log whose ticks are out of turn.
     std::ofstream wav(dir + "songreport_ok.wav", std::ios::binary);
-    const unsigned char header[44] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                      16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0,
-                                      2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0};
+    const unsigned char header[44] = {'R', 'I', 'F', 'F', 40, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                      ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x44, 0xAC, 0,   0,   0x88, 0x58,
+                                      1,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  4,    0,   0,   0};
     wav.write((const char *)header, 44).write("\0\0\0\0", 4);
     wav.close();
     std::string err;
