@@ -1,5 +1,6 @@
 // Per-frame cost of the post-effects on a 320x200 frame: feedback filter,
 // blur, blox, dust, film strip, mosaic and halftone. Items are pixels.
+#include "effects/frame_size.h"
 #include "effects/filter.h"
 #include "effects/halftone.h"
 #include "effects/maf.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t n_pixels = 320 * 200;
+constexpr int32_t n_pixels = frame_bytes;
 uint8_t picture[n_pixels], frame[n_pixels], out[n_pixels];
 
 // A test card: a diagonal grey ramp under a bright disc and a chequer of

@@ -1,10 +1,8 @@
 // The frame buffers, the buffer the blit shows, and the record that says
 // what the frame being drawn shows. All owned by the frame loop.
 #pragma once
+#include "effects/frame_size.h"
 #include <cstdint>
-
-constexpr int32_t frame_width = 320, frame_height = 200;
-constexpr int32_t frame_bytes = frame_width * frame_height;
 
 struct frame_settings_t {
     int32_t video;  // index into videot, used modulo nvid

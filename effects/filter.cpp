@@ -10,7 +10,7 @@ uint8_t kerto_taulu1[256 * 256];
 uint8_t kerto_taulu2[256 * 256];
 uint8_t kerto_taulu3[256 * 256];
 int32_t kertaa_320[256];
-alignas(32) uint8_t old_kokko[320 * 200];
+alignas(32) uint8_t old_kokko[frame_bytes];
 int32_t kokko_first_call = 1;
 
 void init_filter() {
@@ -23,7 +23,7 @@ void init_filter() {
             kerto_taulu3[k] = static_cast<uint8_t>(f / 10 + (h * 90) / 100);
         }
     }
-    for (int32_t k = 0; k < 256; k++) kertaa_320[k] = 320 * k;
+    for (int32_t k = 0; k < 256; k++) kertaa_320[k] = frame_width * k;
 }
 
 void clear_old_kokko() { std::memset(old_kokko, 0, sizeof old_kokko); }
@@ -56,7 +56,6 @@ void rotate_kokko(uint8_t *dst, const uint8_t *src, int32_t width, int32_t heigh
     rotate_kokko_rows(dst, src, width, height, k.r0, k.c0, k.cx, k.sy, k.sx, k.cy);
 }
 
-constexpr int32_t kokko_pixels = 320 * 200;
 constexpr int32_t kokko_last_r = 51199;
 
 // What one output row of the resampler reads: the lowest and highest linear
@@ -72,7 +71,7 @@ static kokko_reach kokko_row_reach(int32_t width, int32_t r, int32_t c, int32_t 
     const int64_t rlo = std::max<int64_t>(std::min<int64_t>(r, r1), 1);
     const int64_t rhi = std::min<int64_t>(std::max<int64_t>(r, r1), kokko_last_r);
     const int64_t clo = std::min<int64_t>(c, c1), chi = std::max<int64_t>(c, c1);
-    return {320 * (rlo >> 8) + (clo >> 8), 320 * (rhi >> 8) + (chi >> 8)};
+    return {frame_width * (rlo >> 8) + (clo >> 8), frame_width * (rhi >> 8) + (chi >> 8)};
 }
 
 // One output row. When every sample of the row lies inside the source the
@@ -83,7 +82,7 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
     const int64_t r1 = r + last * sy;
     const kokko_reach reach = kokko_row_reach(width, r, c, sy, cx);
     const bool inside = std::min<int64_t>(r, r1) >= 1 && std::max<int64_t>(r, r1) <= kokko_last_r && reach.lo >= 0 &&
-                        reach.hi < kokko_pixels;
+                        reach.hi < frame_bytes;
     if (inside && sy == 0) {
         const uint8_t *row = src + kertaa_320[r >> 8];
         uint8_t *const end = out + width;
@@ -106,7 +105,7 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
             // folded into the linear offset, which must stay in the frame.
             if (r >= 1 && r <= kokko_last_r) {
                 int32_t at = kertaa_320[r >> 8] + (c >> 8);
-                if (at >= 0 && at < kokko_pixels) out[x] = src[at];
+                if (at >= 0 && at < frame_bytes) out[x] = src[at];
             }
         }
     }
@@ -121,7 +120,7 @@ void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t 
 // One row of the blend through a table whose rows lie `pitch` bytes apart.
 template <int32_t pitch>
 static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8_t *blend) {
-    for (uint8_t *const end = frame + 320; frame != end;) {
+    for (uint8_t *const end = frame + frame_width; frame != end;) {
         *frame = blend[*history++ * pitch + *frame];
         frame++;
         *frame = blend[*history++ * pitch + *frame];
@@ -134,7 +133,8 @@ static void filter_blend_row(uint8_t *frame, const uint8_t *history, const uint8
 }
 
 void filter_blend(uint8_t *frame, const uint8_t *blend) {
-    for (int32_t y = 0; y < 200; y++) filter_blend_row<256>(frame + 320 * y, old_kokko + 320 * y, blend);
+    for (int32_t y = 0; y < frame_height; y++)
+        filter_blend_row<256>(frame + frame_width * y, old_kokko + frame_width * y, blend);
 }
 
 // With 256-byte rows every table row starts in the same cache set, so the
@@ -161,14 +161,14 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
     int32_t y = 0;
-    for (int32_t j = 0; j < 200; j++) {
-        filter_blend_row<kokko_skew_pitch>(frame + 320 * j, old_kokko + 320 * j, kokko_skewed);
+    for (int32_t j = 0; j < frame_height; j++) {
+        filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
         for (; y <= j; y++) {
             const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
-            if (kokko_row_reach(320, r, c, k.sy, k.cx).hi >= 320 * (j + 1)) break;
-            rotate_kokko_row(old_kokko + 320 * y, frame, 320, r, c, k.sy, k.cx);
+            if (kokko_row_reach(frame_width, r, c, k.sy, k.cx).hi >= frame_width * (j + 1)) break;
+            rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, r, c, k.sy, k.cx);
         }
     }
-    for (; y < 200; y++)
-        rotate_kokko_row(old_kokko + 320 * y, frame, 320, k.r0 + y * k.cy, k.c0 + y * k.sx, k.sy, k.cx);
+    for (; y < frame_height; y++)
+        rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, k.r0 + y * k.cy, k.c0 + y * k.sx, k.sy, k.cx);
 }

@@ -2,13 +2,14 @@
 // history of the previous filtered frames, so moving content leaves glowing
 // trails. Owns the three blend tables, the row offset table and the history.
 #pragma once
+#include "effects/frame_size.h"
 #include <cstdint>
 
 extern uint8_t kerto_taulu1[256 * 256];  // [h * 256 + f]: f/5 + 9h/10, capped at 255
 extern uint8_t kerto_taulu2[256 * 256];  // h/2 + f/2
 extern uint8_t kerto_taulu3[256 * 256];  // f/10 + 9h/10
 extern int32_t kertaa_320[256];          // 320 * k, the offset of frame row k
-extern uint8_t old_kokko[320 * 200];     // the history image
+extern uint8_t old_kokko[frame_bytes];   // the history image
 extern int32_t kokko_first_call;         // 1 until the first filter_kokko call
 
 void init_filter();

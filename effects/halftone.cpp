@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-constexpr int32_t frame_w = 320, frame_h = 200;
-
-int32_t mosaic_table[320 * 200];
+int32_t mosaic_table[frame_bytes];
 int32_t halftone_kernel[7 * 7];
 int32_t halftone_width, halftone_height;
 
@@ -14,21 +12,21 @@ void mosaic_init(int32_t size) {
     // Smaller tiles would never advance; larger ones would point outside
     // the frame.
     if (size < 1 || size > 150) return;
-    for (int32_t j = 0, y0 = 0; y0 < frame_h; j++, y0 += size) {
-        for (int32_t i = 0, x0 = 0; x0 < frame_w; i++, x0 += size) {
+    for (int32_t j = 0, y0 = 0; y0 < frame_height; j++, y0 += size) {
+        for (int32_t i = 0, x0 = 0; x0 < frame_width; i++, x0 += size) {
             // The tile's corner, pulled halfway toward the centre (160, 100).
             const int32_t a = -5000 + 50 * size * j;
             const int32_t c = -8000 + 50 * size * i;
-            const int32_t base = (a / 100) * frame_w + c / 100 + 32160;
-            for (int32_t r = 0; r < size && y0 + r < frame_h; r++)
-                for (int32_t k = 0; k < size && x0 + k < frame_w; k++)
-                    mosaic_table[(y0 + r) * frame_w + x0 + k] = base + r * frame_w + k;
+            const int32_t base = (a / 100) * frame_width + c / 100 + 32160;
+            for (int32_t r = 0; r < size && y0 + r < frame_height; r++)
+                for (int32_t k = 0; k < size && x0 + k < frame_width; k++)
+                    mosaic_table[(y0 + r) * frame_width + x0 + k] = base + r * frame_width + k;
         }
     }
 }
 
 void mosaic(const uint8_t *src, uint8_t *dst) {
-    for (int32_t i = 0; i < frame_w * frame_h; i++) dst[i] = src[mosaic_table[i]];
+    for (int32_t i = 0; i < frame_bytes; i++) dst[i] = src[mosaic_table[i]];
 }
 
 void halftone_init(int32_t width, int32_t height) {
@@ -53,22 +51,22 @@ void halftone(uint8_t *dst, const uint8_t *src, int32_t gain) {
     for (int32_t j = 0; j < 256; j++) ramp[j] = (21760 - 256 * j) / 85;
 
     // The buffers are whole frames, so the dots never reach past them.
-    const int32_t w = std::min(halftone_width, frame_w);
-    const int32_t h = std::min(halftone_height, frame_h);
+    const int32_t w = std::min(halftone_width, frame_width);
+    const int32_t h = std::min(halftone_height, frame_height);
     if (h <= 0) return;
     for (int32_t cy = 0, row = 0; cy < h; cy += 5, row++) {
         for (int32_t cx = (row % 2) * 3; cx < w; cx += 6) {
             // Mean of the dot's four corner samples that lie in the frame.
-            uint32_t sum = src[cy * frame_w + cx], n = 1;
+            uint32_t sum = src[cy * frame_width + cx], n = 1;
             if (cx >= 3) {
-                sum += src[cy * frame_w + cx - 3];
+                sum += src[cy * frame_width + cx - 3];
                 n++;
             }
             if (cy >= 3) {
-                sum += src[(cy - 3) * frame_w + cx];
+                sum += src[(cy - 3) * frame_width + cx];
                 n++;
                 if (cx >= 3) {
-                    sum += src[(cy - 3) * frame_w + cx - 3];
+                    sum += src[(cy - 3) * frame_width + cx - 3];
                     n++;
                 }
             }
@@ -81,7 +79,7 @@ void halftone(uint8_t *dst, const uint8_t *src, int32_t gain) {
                     const int32_t x = cx + dx;
                     const int32_t t = halftone_kernel[(dy + 3) * 7 + dx + 3];
                     if (t == -1 || x < 0 || x >= w) continue;
-                    uint8_t &out = dst[y * frame_w + x];
+                    uint8_t &out = dst[y * frame_width + x];
                     if (t < g)
                         out = 255;
                     else if (t < g + 85)

@@ -2,10 +2,11 @@
 // shows tiles of the picture pulled halfway toward the centre; the halftone
 // turns brightness into a staggered grid of soft white dots. Owns both tables.
 #pragma once
+#include "effects/frame_size.h"
 #include <cstdint>
 
-extern int32_t mosaic_table[320 * 200];  // source index shown by each pixel
-extern int32_t halftone_kernel[7 * 7];   // dot thresholds, -1 outside the dot
+extern int32_t mosaic_table[frame_bytes];  // source index shown by each pixel
+extern int32_t halftone_kernel[7 * 7];     // dot thresholds, -1 outside the dot
 extern int32_t halftone_width, halftone_height;
 
 // Builds the mosaic for tiles of size x size pixels. A size outside 1..150

@@ -1,5 +1,6 @@
 // Block brightening, film dust and the rolling film strip.
 #include "effects/postfx.h"
+#include "effects/frame_size.h"
 #include "effects/words.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
-
-constexpr int32_t frame_w = 320, frame_h = 200;
 
 const uint8_t dust_pattern_a[16] = {
     0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0,
@@ -54,15 +53,16 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
     // The sum of a block's samples times the gain is worked out in 32 bits
     // where it provably fits (the frame loop's gains always do: a 20-pixel
     // block holds 49 samples), in 64 bits otherwise.
-    const int64_t most = int64_t{255} * ((std::min(size, frame_w) + 2) / 3) * ((std::min(size, frame_h) + 2) / 3);
+    const int64_t most =
+        int64_t{255} * ((std::min(size, frame_width) + 2) / 3) * ((std::min(size, frame_height) + 2) / 3);
     const bool narrow = std::abs(int64_t{gain}) * most <= INT32_MAX;
-    for (int32_t y0 = 0; y0 < frame_h; y0 += size) {
-        const int32_t y1 = std::min(y0 + size, frame_h);
-        for (int32_t x0 = 0; x0 < frame_w; x0 += size) {
-            const int32_t x1 = std::min(x0 + size, frame_w);
+    for (int32_t y0 = 0; y0 < frame_height; y0 += size) {
+        const int32_t y1 = std::min(y0 + size, frame_height);
+        for (int32_t x0 = 0; x0 < frame_width; x0 += size) {
+            const int32_t x1 = std::min(x0 + size, frame_width);
             int32_t sum = 0, count = 0;
             for (int32_t y = y0; y < y1; y += 3) {
-                const uint8_t *row = frame + y * frame_w;
+                const uint8_t *row = frame + y * frame_width;
                 for (int32_t x = x0; x < x1; x += 3) {
                     sum += row[x];
                     count++;
@@ -71,7 +71,7 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
             const int64_t raise =
                 narrow ? int64_t{(sum * gain) / 255 / count} + bias : (int64_t{sum} * gain) / 255 / count + bias;
             const int32_t c = blox_narrow(raise);
-            for (int32_t y = y0; y < y1; y++) blox_raise(frame + y * frame_w + x0, x1 - x0, c);
+            for (int32_t y = y0; y < y1; y++) blox_raise(frame + y * frame_width + x0, x1 - x0, c);
         }
     }
 }
@@ -79,7 +79,7 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
 static void halve(uint8_t *frame, int32_t at) { frame[at] = static_cast<uint8_t>(frame[at] >> 1); }
 
 void noise_scratch(uint8_t *frame, int32_t col) {
-    for (int32_t y = 0; y < frame_h; y++) halve(frame, y * frame_w + col);
+    for (int32_t y = 0; y < frame_height; y++) halve(frame, y * frame_width + col);
 }
 
 void noise_marks(uint8_t *frame, int32_t t, int32_t origin) {
@@ -87,16 +87,16 @@ void noise_marks(uint8_t *frame, int32_t t, int32_t origin) {
     // Specks: 10 to 19 darkened pixels.
     const int32_t specks = (t / 20) % 10 + 9;
     for (int32_t i = 0; i <= specks; i++) {
-        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_w);
-        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_h);
-        halve(frame, row * frame_w + col);
+        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_width);
+        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_height);
+        halve(frame, row * frame_width + col);
     }
 
     // Dust: one black 4x4 patch.
     const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
     for (int32_t r = 0; r < 4; r++)
         for (int32_t k = 0; k < 4; k++)
-            if (pattern[r * 4 + k]) frame[origin + frame_w * r + k] = 0;
+            if (pattern[r * 4 + k]) frame[origin + frame_width * r + k] = 0;
 }
 
 // The sines of the scratch and the dust patch are worked out here once per
@@ -112,7 +112,7 @@ void noise(uint8_t *frame, int32_t t) {
         if ((tt + i) % 15 == 0) continue;
         const double x = (0.1 * i + 320 * std::sin(static_cast<double>(2 * i) + 0.05 * t)) +
                          static_cast<double>(320 + i * (tt + 160));
-        const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_w);
+        const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_width);
         noise_scratch(frame, col);
     }
 
@@ -134,13 +134,13 @@ void filmi(uint8_t *dst, const uint8_t *src, float position) {
 }
 
 void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s) {
-    for (int32_t i = 0; i < frame_h; i++) {
+    for (int32_t i = 0; i < frame_height; i++) {
         const int32_t c = s + i;
-        const int32_t q = c % frame_h;
-        uint8_t *row = dst + i * frame_w;
+        const int32_t q = c % frame_height;
+        uint8_t *row = dst + i * frame_width;
         // The film frame's picture; the rows between frames form a black bar.
         if (q >= 9 && q <= 191)
-            std::memcpy(row + 34, src + q * frame_w + 34, 252);
+            std::memcpy(row + 34, src + q * frame_width + 34, 252);
         else
             std::memset(row + 34, 0, 252);
         std::memset(row, 0, 34);

@@ -1,6 +1,7 @@
 // The lettering overlay over the embedded lettering image.
 #include "effects/text.h"
 #include "assets/assets.h"
+#include "effects/frame_size.h"
 #include "sound/random.h"
 #include <algorithm>
 
@@ -16,11 +17,11 @@ void text_put_image(uint8_t *dst, const uint8_t *pixels, const int32_t *rows, in
     // Only the part of the strip that lands on the frame is drawn, so a
     // placement near an edge neither wraps into the next row nor leaves
     // the frame.
-    int64_t r_begin = std::max<int64_t>(0, -row0), r_end = std::min<int64_t>(height, 200 - row0);
-    int64_t c_begin = std::max<int64_t>(0, -col0), c_end = std::min<int64_t>(texts_width, 320 - col0);
+    int64_t r_begin = std::max<int64_t>(0, -row0), r_end = std::min<int64_t>(height, frame_height - row0);
+    int64_t c_begin = std::max<int64_t>(0, -col0), c_end = std::min<int64_t>(texts_width, frame_width - col0);
     for (int64_t r = r_begin; r < r_end; r++) {
         const uint8_t *src = pixels + (top + r) * texts_width;
-        uint8_t *out = dst + (row0 + r) * 320;
+        uint8_t *out = dst + (row0 + r) * frame_width;
         // Ink 0 ORs to nothing, so pixels without ink stay as they were.
         for (int64_t c = c_begin; c < c_end; c++) out[col0 + c] |= src[c];
     }

@@ -3,9 +3,9 @@
 #include "assets/assets.h"
 #include <cmath>
 
-float cos_table[200];
-float sin_table[320];
-int32_t muunnos[320 * 200];
+float cos_table[frame_height];
+float sin_table[frame_width];
+int32_t muunnos[frame_bytes];
 
 // The lens as the pixel loops read it. Only the low 16 bits of an entry
 // matter, and along a row neighbouring pixels map to neighbouring texels, so
@@ -13,9 +13,9 @@ int32_t muunnos[320 * 200];
 // a one-byte code of its step, a row's first pixel the code of step 0 from
 // the row's first entry. A frame reads a quarter of muunnos's bytes. A lens
 // with more than 256 distinct steps is read from muunnos itself.
-static uint8_t tunnel_codes[320 * 200];
-static uint32_t tunnel_steps[256];      // by code, in the top half of a word
-static uint32_t tunnel_row_first[200];  // in the top half of a word
+static uint8_t tunnel_codes[frame_bytes];
+static uint32_t tunnel_steps[256];               // by code, in the top half of a word
+static uint32_t tunnel_row_first[frame_height];  // in the top half of a word
 static bool tunnel_coded = false;
 
 static void tunnel_encode() {
@@ -28,29 +28,31 @@ static void tunnel_encode() {
         return count++;
     };
     tunnel_coded = false;
-    for (int32_t i = 0; i < 200; i++) {
-        const uint32_t *row = reinterpret_cast<const uint32_t *>(muunnos + 320 * i);
+    for (int32_t i = 0; i < frame_height; i++) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(muunnos + frame_width * i);
         tunnel_row_first[i] = row[0] << 16;
-        for (int32_t j = 0; j < 320; j++) {
+        for (int32_t j = 0; j < frame_width; j++) {
             const int32_t c = code_of(j == 0 ? 0 : (row[j] - row[j - 1]) << 16);
             if (c < 0) return;
-            tunnel_codes[320 * i + j] = static_cast<uint8_t>(c);
+            tunnel_codes[frame_width * i + j] = static_cast<uint8_t>(c);
         }
     }
     tunnel_coded = true;
 }
 
 void init_tunneli() {
-    for (int32_t i = 0; i < 200; i++) cos_table[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.01) * 0.1);
-    for (int32_t j = 0; j < 320; j++) sin_table[j] = static_cast<float>(std::sin(static_cast<double>(j) * 0.1) * 0.05);
+    for (int32_t i = 0; i < frame_height; i++)
+        cos_table[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.01) * 0.1);
+    for (int32_t j = 0; j < frame_width; j++)
+        sin_table[j] = static_cast<float>(std::sin(static_cast<double>(j) * 0.1) * 0.05);
 
     // Single precision throughout, as the target computes it: the indices
     // are pinned to the exact rounding of these float operations.
-    for (int32_t i = 0; i < 200; i++) {
+    for (int32_t i = 0; i < frame_height; i++) {
         float a = cos_table[i] + 1.0f;
-        for (int32_t j = 0; j < 320; j++) {
+        for (int32_t j = 0; j < frame_width; j++) {
             float d = a + sin_table[j];
-            int32_t &entry = muunnos[i * 320 + j];
+            int32_t &entry = muunnos[i * frame_width + j];
             if (d == 0.0f) {
                 entry = 0;
                 continue;
@@ -81,14 +83,14 @@ static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) 
     auto put = [=](uint8_t *out, uint32_t at) { *out = Leveled ? level[texels[at >> 16]] : texels[at >> 16]; };
     const uint32_t hi = offset << 16;
     if (!tunnel_coded) {
-        for (int32_t k = 0; k < 320 * 200; k++) put(dst + k, hi + (static_cast<uint32_t>(muunnos[k]) << 16));
+        for (int32_t k = 0; k < frame_bytes; k++) put(dst + k, hi + (static_cast<uint32_t>(muunnos[k]) << 16));
         return;
     }
     const uint8_t *code = tunnel_codes;
     const uint32_t *steps = tunnel_steps_at;
-    for (int32_t i = 0; i < 200; i++) {
+    for (int32_t i = 0; i < frame_height; i++) {
         uint32_t at = hi + tunnel_row_first[i];
-        for (uint8_t *const end = dst + 320; dst != end; dst += 4, code += 4) {
+        for (uint8_t *const end = dst + frame_width; dst != end; dst += 4, code += 4) {
             at += steps[code[0]];
             put(dst, at);
             at += steps[code[1]];

@@ -2,11 +2,12 @@
 // the per-frame renderer that slides the 256x256 texture under the lens,
 // as grey levels or as a two-level picture.
 #pragma once
+#include "effects/frame_size.h"
 #include <cstdint>
 
-extern float cos_table[200];        // cos(0.01 i) * 0.1 per frame row
-extern float sin_table[320];        // sin(0.1 j) * 0.05 per frame column
-extern int32_t muunnos[320 * 200];  // texture index u + 256 v of each pixel before motion
+extern float cos_table[frame_height];  // cos(0.01 i) * 0.1 per frame row
+extern float sin_table[frame_width];   // sin(0.1 j) * 0.05 per frame column
+extern int32_t muunnos[frame_bytes];   // texture index u + 256 v of each pixel before motion
 
 void init_tunneli();
 

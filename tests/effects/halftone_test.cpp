@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t n_pixels = 320 * 200;
+constexpr int32_t n_pixels = frame_bytes;
 
 class Mosaic : public ::testing::Test {
 protected:

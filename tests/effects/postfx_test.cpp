@@ -1,4 +1,5 @@
 // Block brightening, film dust and the film strip.
+#include "effects/frame_size.h"
 #include "effects/postfx.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t n_pixels = 320 * 200;
+constexpr int32_t n_pixels = frame_bytes;
 
 std::vector<uint8_t> picture() {
     std::vector<uint8_t> p(n_pixels);

@@ -1,3 +1,4 @@
+#include "effects/frame_size.h"
 #include "effects/text.h"
 #include "assets/assets.h"
 #include "sound/random.h"
@@ -6,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t frame_pixels = 320 * 200;
+constexpr int32_t frame_pixels = frame_bytes;
 
 // A seed after which the next random number has the wanted lowest bit.
 unsigned seed_for(int parity) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t frame_pixels = 320 * 200;
+constexpr int32_t frame_pixels = frame_bytes;
 constexpr int32_t centre = 100 * 320 + 160;
 
 class Tunnel : public ::testing::Test {
