@@ -9,6 +9,7 @@
 #include "demo/blit.h"
 #include "demo/frame.h"
 #include "demo/startup.h"
+#include "demo/pipeline.h"
 #include "demo/timeline.h"
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -4,6 +4,9 @@
 #include "effects/frame_size.h"
 #include <cstdint>
 
+// The text strip that stands for no lettering.
+constexpr int32_t no_text = 255;
+
 struct frame_settings_t {
     int32_t video;  // index into videot, used modulo nvid
     bool tunnel;
@@ -15,7 +18,7 @@ struct frame_settings_t {
     int32_t blur;      // 0..3, blur runs when not 0
     bool warp;
     float param;
-    int32_t text_strip;  // 255 = no text
+    int32_t text_strip;  // no_text or a strip of the lettering
     int32_t text_x, text_y;
     bool quit;  // end the run after this frame is shown
 
@@ -26,3 +29,11 @@ extern frame_settings_t frame_settings;
 extern uint8_t buf[frame_bytes];
 extern uint8_t buf2[frame_bytes];
 extern uint8_t *curbuf;
+
+// The videot entry the frame shows: frame_settings.video modulo nvid.
+struct video_record;
+video_record *frame_video();
+
+// Back to the start-up values: both buffers black, curbuf naming buf, and
+// frame_settings as it stands before the first frame.
+void frame_reset();

@@ -1,12 +1,6 @@
 #include "demo/keys.h"
-#include "assets/assets.h"
 #include "demo/frame.h"
 #include "effects/video.h"
-
-static video_record *current_video() {
-    int32_t i = frame_settings.video % nvid;
-    return &videot[i < 0 ? i + nvid : i];
-}
 
 void handle_event(int type, int key) {
     frame_settings_t &f = frame_settings;
@@ -17,7 +11,7 @@ void handle_event(int type, int key) {
     if (type != event_keydown) return;
     switch (key) {
         case key_return:
-            video_zero_frame(current_video());
+            video_zero_frame(frame_video());
             break;
         case key_escape:
             f.quit = true;

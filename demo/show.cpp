@@ -1,5 +1,6 @@
 #include "demo/show.h"
 #include "demo/frame.h"
+#include "demo/pipeline.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
 #include <cstdio>

@@ -1,15 +1,8 @@
 #include "demo/timeline.h"
-#include "assets/assets.h"
 #include "demo/frame.h"
 #include "effects/filter.h"
-#include "effects/maf.h"
-#include "effects/postfx.h"
-#include "effects/text.h"
-#include "effects/tunnel.h"
 #include "effects/video.h"
 #include "music/driver.h"
-#include <cmath>
-#include <cstring>
 
 const scene_row scene_table[scene_rows] = {
     {0, 7, 20, 0, 0, 0},         {100, 7, 10, 0, 0, 0},       {148, 7, 20, 1, 0, 0},      {200, 18, 100, 0, 0, 10},
@@ -46,10 +39,10 @@ const text_row text_table[text_rows] = {
     {1700, 255, 0, 0},
 };
 
-int32_t blox_start_tick;
-int32_t warp_start_tick;
-int32_t event_row_memory = -1;
-int32_t reverse_row_memory = -1;
+static int32_t blox_start_tick;
+static int32_t warp_start_tick;
+static int32_t event_row_memory = -1;    // the last row that fired any event but reverse
+static int32_t reverse_row_memory = -1;  // the last row that fired event_reverse
 
 int32_t scene_lookup(int32_t pos) {
     int32_t found = -1;
@@ -72,10 +65,9 @@ void timeline_reset() {
     reverse_row_memory = -1;
 }
 
-static video_record *scene_video() {
-    int32_t i = frame_settings.video % nvid;
-    return &videot[i < 0 ? i + nvid : i];
-}
+int32_t blox_ticks(int32_t tick) { return tick - blox_start_tick; }
+
+int32_t warp_ticks(int32_t tick) { return tick - warp_start_tick; }
 
 void timeline_apply(int32_t tick, int32_t pos) {
     // Before the song's first row every lookup would miss; row 0 stands in.
@@ -86,85 +78,42 @@ void timeline_apply(int32_t tick, int32_t pos) {
     const text_row &T = text_table[t];
     frame_settings_t &f = frame_settings;
 
-    f.video = S.mode % 16;
-    f.tunnel = (S.mode & 16) != 0;
-    f.video_off = (S.mode & 32) != 0;
+    f.video = S.mode % scene_videos;
+    f.tunnel = (S.mode & mode_tunnel) != 0;
+    f.video_off = (S.mode & mode_no_video) != 0;
     f.param = (float)((double)(float)S.param * 0.01);
 
-    if ((S.events & 16) && s != event_row_memory) {
+    if ((S.events & event_restart_blox) && s != event_row_memory) {
         event_row_memory = s;
         blox_start_tick = tick;
     }
-    if ((S.events & 8) && s != event_row_memory) {
+    if ((S.events & event_warp) && s != event_row_memory) {
         event_row_memory = s;
         warp_start_tick = tick;
     }
-    f.warp = (S.events & 8) != 0;
-    if ((S.events & 4) && s != event_row_memory) {
+    f.warp = (S.events & event_warp) != 0;
+    if ((S.events & event_clear_feedback) && s != event_row_memory) {
         event_row_memory = s;
         clear_old_kokko();
     }
-    if ((S.events & 2) && s != event_row_memory) {
+    if ((S.events & event_rewind) && s != event_row_memory) {
         event_row_memory = s;
-        video_zero_frame(scene_video());
+        video_zero_frame(frame_video());
     }
-    if ((S.events & 1) && s != reverse_row_memory) {
+    if ((S.events & event_reverse) && s != reverse_row_memory) {
         reverse_row_memory = s;
         video_turn_direction();
     }
 
     f.quit = pos > show_last_position;
     f.video_speed = (float)((double)(float)S.speed * 0.01);
-    f.film = S.effects & 1;
-    f.feedback = (S.effects >> 1) & 1;
-    f.blox = (S.effects >> 3) & 1;
-    f.blur = (S.effects >> 4) & 1;
+    f.film = (S.effects & effect_film) != 0;
+    f.feedback = (S.effects & effect_feedback) != 0;
+    f.blox = (S.effects & effect_blox) != 0;
+    f.blur = (S.effects & effect_blur) != 0;
     f.text_strip = T.strip;
     f.text_x = T.x;
     f.text_y = T.y;
 }
 
 void timeline_step(int32_t tick) { timeline_apply(tick, mzx_position()); }
-
-int32_t blur_radius(int32_t tick) { return (int32_t)((std::sin((double)tick * 0.03) + 1.0) * 25.0 + 10.0); }
-
-float film_position(int32_t tick) {
-    const frame_settings_t &f = frame_settings;
-    float T = f.warp ? (float)std::pow((double)(tick - warp_start_tick), 1.7) : (float)tick;
-    return (float)((double)T * 0.015 * (double)f.param + 40000.0);
-}
-
-void effect_pipeline(int32_t tick) {
-    const frame_settings_t &f = frame_settings;
-    if (f.tunnel) tunneli(buf, tick, (int32_t)(f.param * 100.0f));
-    set_video_spd(f.video_speed);
-    if (!f.video_off) show_video(buf, scene_video(), tick * 20, 16 - 16 * (f.tunnel ? 1 : 0));
-    if (f.text_strip != 255) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
-    if (f.blur != 0) {
-        vert_maf_back(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
-    }
-    switch (f.feedback) {
-        case 1:
-            filter_kokko(curbuf, tick, 250, 0, 0);
-            break;
-        case 2:
-            filter_kokko(curbuf, tick, 245, 0, 0);
-            break;
-        case 3:
-            filter_kokko(curbuf, tick, 250, 1, 0);
-            break;
-        default:
-            break;
-    }
-    if (f.blox == 1) {
-        double d = (double)(float)(tick - blox_start_tick);
-        blox(buf, 20, (int32_t)(d * 0.5), (int32_t)(d * 0.12));
-    } else if (f.blox == 2) {
-        blox(buf, 32, 244, 0);
-    }
-    noise(buf, tick);
-    if (f.film != 0) {
-        filmi(buf2, buf, film_position(tick));
-        curbuf = buf2;
-    }
-}

@@ -2,6 +2,7 @@
 #include "assets/assets.h"
 #include "demo/blit.h"
 #include "demo/frame.h"
+#include "demo/pipeline.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
 #include "effects/filter.h"

@@ -28,6 +28,7 @@
 #include "demo/blit.h"
 #include "demo/frame.h"
 #include "demo/startup.h"
+#include "demo/pipeline.h"
 #include "demo/timeline.h"
 #include "effects/filter.h"
 #include "effects/maf.h"
@@ -116,7 +117,7 @@ const frame_settings_t &f = frame_settings;
 [[gnu::noipa]] void step_feedback(int32_t tick) { filter_kokko(curbuf, tick, 250, 0, 0); }
 
 [[gnu::noipa]] void step_blox(int32_t tick) {
-    const double d = (double)(float)(tick - blox_start_tick);
+    const double d = (double)(float)blox_ticks(tick);
     blox(buf, 20, (int32_t)(d * 0.5), (int32_t)(d * 0.12));
 }
 

@@ -1,5 +1,6 @@
 #include "assets/assets.h"
 #include "demo/frame.h"
+#include "demo/pipeline.h"
 #include "demo/timeline.h"
 #include "effects/video.h"
 #include <algorithm>
@@ -118,11 +119,11 @@ TEST_F(Timeline, Position1800FiresReverseAndWarpTogether) {
     float dir = video_dir;
     timeline_apply(600, 1800);
     EXPECT_EQ(video_dir, -dir);
-    EXPECT_EQ(warp_start_tick, 600);
+    EXPECT_EQ(warp_ticks(600), 0);
     EXPECT_TRUE(frame_settings.warp);
     EXPECT_EQ(frame_settings.film, 1);
     timeline_apply(650, 1810);
-    EXPECT_EQ(warp_start_tick, 600);
+    EXPECT_EQ(warp_ticks(650), 50);
     float T = (float)std::pow(50.0, 1.7);
     EXPECT_EQ(film_position(650), (float)((double)T * 0.015 * (double)frame_settings.param + 40000.0));
 }
@@ -130,9 +131,9 @@ TEST_F(Timeline, Position1800FiresReverseAndWarpTogether) {
 TEST_F(Timeline, BloxTimerRestartsWhenRow62Begins) {
     timeline_apply(300, 1599);
     timeline_apply(302, 1600);
-    EXPECT_EQ(blox_start_tick, 302);
+    EXPECT_EQ(blox_ticks(302), 0);
     timeline_apply(304, 1601);
-    EXPECT_EQ(blox_start_tick, 302);
+    EXPECT_EQ(blox_ticks(304), 2);
 }
 
 TEST_F(Timeline, QuitOnlyAbove1840) {

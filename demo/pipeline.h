@@ -1,0 +1,14 @@
+// The effect pipeline: draws the frame that frame_settings describes into buf
+// (and buf2), the effects in their fixed order, and leaves curbuf naming the
+// buffer to show. No state of its own: the timers come from the timeline.
+#pragma once
+#include <cstdint>
+
+// The blur window of the frame: 10..60 rows, breathing with the tick.
+int32_t blur_radius(int32_t tick);
+// The film strip's roll for the frame's settings.
+float film_position(int32_t tick);
+
+// Tunnel, video, lettering, blur, feedback, blox, dust and film for demo tick
+// tick; with the film, curbuf names buf2 afterwards.
+void effect_pipeline(int32_t tick);
