@@ -295,10 +295,13 @@ for i, l in enumerate(lines):
 line_fill = 30          # core cycles per 32-byte line from SDRAM
 audio_per_frame = 44100 * 40 // 1000
 arm_mix4 = mean(arm_a['mix4']) / (4 * 1075)
-arm_newhand = mean(arm_a['mix_newhand']) / 2048
+arm_buffers = sorted(arm_a['mix_newhand'])
+arm_newhand = mean(arm_buffers) / 2048
+arm_newhand_median = arm_buffers[len(arm_buffers) // 2] / 2048
+arm_newhand_worst = arm_buffers[-1] / 2048
 arm_ticks = arm_a['pt_play']
 frame_max, frame_mean, frame_min = max(arm_f), mean(arm_f), min(arm_f)
-arm_audio = arm_newhand * audio_per_frame
+arm_audio = arm_newhand_worst * audio_per_frame
 arm_cycles = frame_max + arm_audio + miss * line_fill
 arm_versions = open(os.path.join(tmp, 'arm_versions.txt')).read().splitlines()
 
@@ -335,8 +338,10 @@ L.append(f'| D1 misses per frame, 16 KB model | **{f(miss / 1e3, 1)} K** ({f(mis
          f'{f(miss_w / 1e3, 1)} K writes) | 40 K: {goal(miss <= 40e3)} |')
 L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per voice-sample | **{f(arm_mix4, 2)}** '
          f'| 7: {goal(arm_mix4 <= 7)} |')
-L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included): per output sample '
-         f'| **{f(arm_newhand, 2)}** | 28: {goal(arm_newhand <= 28)} |')
+L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included), the whole song '
+         f'({len(arm_buffers)} buffers): per output sample '
+         f'| **{f(arm_newhand, 2)}** (median buffer {f(arm_newhand_median, 2)}, worst {f(arm_newhand_worst, 2)}) '
+         f'| 28: {goal(arm_newhand <= 28)} |')
 L.append(f'| one player tick (`pt_play`, {len(arm_ticks)} ticks of the song) | mean {f(mean(arm_ticks), 0)}, '
          f'most {f(max(arm_ticks), 0)} | |')
 L.append('')
@@ -359,7 +364,8 @@ L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} |
          f'| {f(sum(step_miss.values()) / target_frames, 0)} |')
 L.append('')
 L.append(f'Cycles per frame, estimated: the worst frame\'s instructions, plus its share of the audio callback '
-         f'({audio_per_frame} output samples of 40 ms at {f(arm_newhand, 1)} instructions each), plus every D1 miss '
+         f'({audio_per_frame} output samples of 40 ms at {f(arm_newhand_worst, 1)} instructions each, the song\'s '
+         f'worst buffer), plus every D1 miss '
          f'charged a line fill of {line_fill} core cycles (8 words from SDRAM on a bus at a half to a third of '
          'the core clock). One instruction a cycle is the best the core does; interlocks, multiplies and '
          'instruction-cache misses are not counted, so the estimate is low there and high on write misses.')

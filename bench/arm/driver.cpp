@@ -12,9 +12,10 @@
 //                                   "blur", "feedback", "blox", "dust",
 //                                   "film", "blit")
 //   orvalis-armbench audio          mixer passes of 4 voices x 1075 samples
-//                                   ("mix4"), player ticks over the song
-//                                   ("pt_play"), 2048-frame buffers of the
-//                                   live audio callback ("mix_newhand")
+//                                   ("mix4"), then one pass of the song:
+//                                   every player tick ("pt_play") and every
+//                                   2048-frame buffer of the live audio
+//                                   callback ("mix_newhand")
 //
 // After each frame both frame modes print "check TICK HASH" of the two
 // frame buffers and the screen: the same lines from both modes prove that
@@ -40,6 +41,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "tools/render.h"
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +52,15 @@ constexpr int32_t screen_pitch = screen_width * 2;
 uint8_t screen[screen_pitch * screen_height];
 bool quiet;
 
-// Counts of the audio mode: 20 mixer passes, 10 s of player ticks, 100
-// callback buffers (4.6 s).
+// Counts of the audio mode: 20 mixer passes, then the song from its start
+// until its position goes back (its end), which takes about 3,900 callback
+// buffers. The song's texture changes from sparse to full and back, so a
+// stretch of it would say little of the whole: every tick and buffer counts.
 constexpr int mixer_passes = 20;
-constexpr int player_ticks = 410;
-constexpr int callback_buffers = 100;
+// Caps for a song that never comes back (one that stops on F00 holds its
+// position): about 4 minutes.
+constexpr int song_most_ticks = 10000;
+constexpr int song_most_buffers = 5200;
 
 uint32_t fnv1a(uint32_t h, const uint8_t *p, int32_t n) {
     for (int32_t i = 0; i < n; i++) h = (h ^ p[i]) * 16777619u;
@@ -174,7 +180,8 @@ void run_audio() {
         std::exit(1);
     }
     pt_init();
-    for (int i = 0; i < player_ticks; i++) {
+    for (int32_t i = 0, last = INT32_MIN, pos = pt_songpos * 100 + pt_rowcount; i < song_most_ticks && pos >= last;
+         i++, last = pos, pos = pt_songpos * 100 + pt_rowcount) {
         count_begin();
         pt_play();
         count_end_as("pt_play");
@@ -184,7 +191,8 @@ void run_audio() {
     std::memcpy(song, formula3, formula3_size);
     render_setup(44100);
     mzx_get(song);
-    for (int i = 0; i < callback_buffers; i++) {
+    for (int32_t i = 0, last = INT32_MIN; i < song_most_buffers && mzx_position() >= last; i++) {
+        last = mzx_position();
         count_begin();
         mix_newhand(nullptr, stream, (int)sizeof stream);
         count_end_as("mix_newhand");

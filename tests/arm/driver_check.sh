@@ -23,11 +23,21 @@ fi
 # Every interval has its label once per frame (pass, tick or buffer); the
 # counter puts its count in place of the word "interval".
 for want in "frame 2" "tunnel 2" "video 2" "text 2" "blur 2" "feedback 2" "blox 2" "dust 2" "film 2" "blit 2" \
-            "mix4 20" "pt_play 410" "mix_newhand 100"; do
+            "mix4 20"; do
     label=${want% *} n=${want#* }
     got=$(sed 's/^interval //' <<<"$frames"$'\n'"$steps"$'\n'"$audio" | grep -c "^$label\( \|$\)")
     [ "$got" = "$n" ] || fail "$got \"$label\" intervals, want $n"
 done
+# The song is played once, to its end and not to the driver's cap, by the
+# ticks and by the buffers alike: 2048-frame buffers of 1075-frame ticks.
+ticks=$(sed 's/^interval //' <<<"$audio" | grep -c '^pt_play\( \|$\)')
+buffers=$(sed 's/^interval //' <<<"$audio" | grep -c '^mix_newhand\( \|$\)')
+if [ "$ticks" -gt 1000 ] && [ "$ticks" -lt 10000 ] && [ $((ticks * 1075 / 2048 - buffers)) -ge -2 ] &&
+    [ $((ticks * 1075 / 2048 - buffers)) -le 2 ]; then
+    echo "ok: one pass of the song, $ticks ticks in $buffers buffers"
+else
+    fail "$ticks ticks and $buffers buffers for one pass of the song"
+fi
 [ $failed = 0 ] && echo "ok: every piece is marked"
 
 if [ -n "${count_sh:-}" ]; then
