@@ -39,10 +39,8 @@ const text_row text_table[text_rows] = {
     {1700, 255, 0, 0},
 };
 
-static int32_t blox_start_tick;
-static int32_t warp_start_tick;
-static int32_t event_row_memory = -1;    // the last row that fired any event but reverse
-static int32_t reverse_row_memory = -1;  // the last row that fired event_reverse
+static constexpr timeline_memories timeline_start = {0, 0, -1, -1};
+static timeline_memories memory = timeline_start;
 
 int32_t scene_lookup(int32_t pos) {
     int32_t found = -1;
@@ -58,16 +56,13 @@ int32_t text_lookup(int32_t pos) {
     return found;
 }
 
-void timeline_reset() {
-    blox_start_tick = 0;
-    warp_start_tick = 0;
-    event_row_memory = -1;
-    reverse_row_memory = -1;
-}
+void timeline_reset() { memory = timeline_start; }
 
-int32_t blox_ticks(int32_t tick) { return tick - blox_start_tick; }
+timeline_memories timeline_state() { return memory; }
 
-int32_t warp_ticks(int32_t tick) { return tick - warp_start_tick; }
+int32_t blox_ticks(int32_t tick) { return tick - memory.blox_start_tick; }
+
+int32_t warp_ticks(int32_t tick) { return tick - memory.warp_start_tick; }
 
 void timeline_apply(int32_t tick, int32_t pos) {
     // Before the song's first row every lookup would miss; row 0 stands in.
@@ -83,25 +78,25 @@ void timeline_apply(int32_t tick, int32_t pos) {
     f.video_off = (S.mode & mode_no_video) != 0;
     f.param = (float)((double)(float)S.param * 0.01);
 
-    if ((S.events & event_restart_blox) && s != event_row_memory) {
-        event_row_memory = s;
-        blox_start_tick = tick;
+    if ((S.events & event_restart_blox) && s != memory.event_row) {
+        memory.event_row = s;
+        memory.blox_start_tick = tick;
     }
-    if ((S.events & event_warp) && s != event_row_memory) {
-        event_row_memory = s;
-        warp_start_tick = tick;
+    if ((S.events & event_warp) && s != memory.event_row) {
+        memory.event_row = s;
+        memory.warp_start_tick = tick;
     }
     f.warp = (S.events & event_warp) != 0;
-    if ((S.events & event_clear_feedback) && s != event_row_memory) {
-        event_row_memory = s;
+    if ((S.events & event_clear_feedback) && s != memory.event_row) {
+        memory.event_row = s;
         clear_old_kokko();
     }
-    if ((S.events & event_rewind) && s != event_row_memory) {
-        event_row_memory = s;
+    if ((S.events & event_rewind) && s != memory.event_row) {
+        memory.event_row = s;
         video_zero_frame(frame_video());
     }
-    if ((S.events & event_reverse) && s != reverse_row_memory) {
-        reverse_row_memory = s;
+    if ((S.events & event_reverse) && s != memory.reverse_row) {
+        memory.reverse_row = s;
         video_turn_direction();
     }
 

@@ -64,6 +64,16 @@ void timeline_apply(int32_t tick, int32_t pos);
 // The same, for the position the music driver reports now.
 void timeline_step(int32_t tick);
 
+// For tests: the timeline memories as they stand.
+struct timeline_memories {
+    int32_t blox_start_tick, warp_start_tick;
+    int32_t event_row;    // the last row that fired an event other than reverse, -1 before any
+    int32_t reverse_row;  // the last row that fired event_reverse, -1 before any
+
+    bool operator==(const timeline_memories &) const = default;
+};
+timeline_memories timeline_state();
+
 // Demo ticks from the last restart of the blox timer, and from the last warp,
 // to tick.
 int32_t blox_ticks(int32_t tick);

@@ -28,6 +28,11 @@ void init_filter() {
 
 void clear_old_kokko() { std::memset(old_kokko, 0, sizeof old_kokko); }
 
+void filter_reset() {
+    clear_old_kokko();
+    kokko_first_call = 1;
+}
+
 // The four 8.8 steps and the start of the resampler, from the zooms and the
 // angle, in double precision once per call.
 struct kokko_steps {

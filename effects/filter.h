@@ -19,6 +19,9 @@ void init_filter();
 // degrees. tick is not used.
 void filter_kokko(uint8_t *frame, int32_t tick, int32_t zoom, int32_t angle, int32_t table);
 void clear_old_kokko();
+// Back to the start-up values: the history black and kokko_first_call 1, so
+// the next filter_kokko builds its tables afresh.
+void filter_reset();
 // The blend step of filter_kokko: frame[k] = blend[history[k] * 256 + frame[k]].
 void filter_blend(uint8_t *frame, const uint8_t *blend);
 // Resamples the 320x200 frame src into dst (width x height bytes) about the

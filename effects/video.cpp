@@ -10,10 +10,27 @@
 
 float video_spd = 1.0f;
 float video_dir = 1.0f;
-int32_t video_last_time = 0;
-uint8_t *video_bit_table = nullptr;
-uint8_t video_floor_weights[256];
-uint8_t video_ceil_weights[256];
+static int32_t video_last_time = 0;         // time of the previous show_video, any clip
+static uint8_t *video_bit_table = nullptr;  // 256 entries of 8 grey levels, made on first use
+// The cross-fade of the current show_video: level l of the frame below the
+// position counts floor_weights[l], of the frame above ceil_weights[l].
+static uint8_t video_floor_weights[256];
+static uint8_t video_ceil_weights[256];
+
+void video_reset() {
+    for (video_record &v : videot) v.position = 0.0f;
+    video_spd = 1.0f;
+    video_dir = 1.0f;
+    video_last_time = 0;
+}
+
+int32_t video_previous_time() { return video_last_time; }
+
+void video_set_previous_time(int32_t time) { video_last_time = time; }
+
+int32_t video_weighted_pixel(bool lit_below, bool lit_above) {
+    return video_floor_weights[lit_below ? 254 : 0] + video_ceil_weights[lit_above ? 254 : 0];
+}
 
 void video_turn_direction() { video_dir = -video_dir; }
 

@@ -6,12 +6,12 @@
 #include "assets/assets.h"
 #include <cstdint>
 
-extern float video_spd;           // 1.0 plays 25 frames per second
-extern float video_dir;           // 1.0 forward, -1.0 backward
-extern int32_t video_last_time;   // time of the previous show_video, any clip
-extern uint8_t *video_bit_table;  // 256 entries of 8 grey levels, made on first use
-extern uint8_t video_floor_weights[256];
-extern uint8_t video_ceil_weights[256];
+extern float video_spd;  // 1.0 plays 25 frames per second
+extern float video_dir;  // 1.0 forward, -1.0 backward
+
+// Back to the start-up values: every clip of videot at frame 0, speed 1.0,
+// forward, the previous time 0. The bit table, once made, stays.
+void video_reset();
 
 void video_turn_direction();
 void video_zero_frame(video_record *v);
@@ -32,6 +32,14 @@ void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode);
 // Draws the frames lo and hi through the bit table and the current weight
 // tables into the 320x200 frame dst, in show_video's mode.
 void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode);
+
+// For tests: the time of the previous show_video (any clip), from which the
+// next one measures its step, and setting it.
+int32_t video_previous_time();
+void video_set_previous_time(int32_t time);
+// For tests: the level the weights of the last show_video give a pixel lit
+// (or not) in the frame below its position and in the frame above.
+int32_t video_weighted_pixel(bool lit_below, bool lit_above);
 
 // Size in bytes of the file, or -1 (with a message) when it cannot be read.
 int64_t file_size(const char *path);

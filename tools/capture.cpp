@@ -5,11 +5,10 @@
 #include "demo/pipeline.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
-#include "effects/filter.h"
-#include "effects/video.h"
 #include "music/driver.h"
 #include "music/player.h"
 #include "sound/random.h"
+#include "tools/options.h"
 #include "tools/outfile.h"
 #include "tools/png.h"
 #include "tools/render.h"
@@ -27,7 +26,7 @@
 
 int32_t capture_tick;
 int32_t capture_position;
-int32_t capture_scene;
+static int32_t capture_scene;  // scene row of the frame just drawn
 uint16_t capture_screen[320 * 240];
 
 static int32_t next_tick;
@@ -53,14 +52,7 @@ static uint8_t *fresh_song() {
 void capture_begin() {
     // Everything a fresh process starts with.
     random_reset();
-    for (int i = 0; i < nvid; i++) videot[i].position = 0.0f;
-    video_spd = 1.0f;
-    video_dir = 1.0f;
-    video_last_time = 0;
-    kokko_first_call = 1;
-    std::memset(buf, 0, sizeof buf);
-    std::memset(buf2, 0, sizeof buf2);
-    curbuf = buf;
+    show_reset();
     for (int i = 0; i < 32; i++) {
         pt_defaultpan[i] = (i & 3) == 0 || (i & 3) == 3 ? 7 : 9;
         pt_glissando[i] = pt_pan[i] = 0;
@@ -71,7 +63,6 @@ void capture_begin() {
     mzx_get(fresh_song());
     init_palette_rgb565(1, 0);
     std::memset(capture_screen, 0, sizeof capture_screen);
-    timeline_reset();
     next_tick = 1;
     buffers_done = 0;
     ended = false;
@@ -209,15 +200,6 @@ static void clip_release(int64_t until, bool write) {
     clip_audio_from += n;
 }
 
-static bool parse_int(const char *s, int32_t lo, int32_t hi, int32_t *out) {
-    char *end;
-    errno = 0;
-    long v = std::strtol(s, &end, 10);
-    if (errno || end == s || *end || v < lo || v > hi) return false;
-    *out = (int32_t)v;
-    return true;
-}
-
 int capture_main(int argc, char **argv) {
     std::string out_dir, sheet_path, wav_path, y4m_path;
     int32_t from = 0, to = INT32_MAX, every = 1;
@@ -240,11 +222,10 @@ int capture_main(int argc, char **argv) {
             clip = true;
         } else if ((a == "--from" || a == "--to" || a == "--every") && has_value) {
             int32_t *dst = a == "--from" ? &from : a == "--to" ? &to : &every;
-            if (!parse_int(argv[++i], a == "--every" ? 1 : 0, a == "--every" ? 100000 : 100000, dst)) {
-                std::fprintf(stderr, "orvalis-capture: %s needs a whole number%s, not %s\n", a.c_str(),
-                             a == "--every" ? " of at least 1" : " from 0", argv[i]);
+            bool count = a == "--every";
+            if (!option_int("orvalis-capture", a.c_str(), argv[++i], count ? 1 : 0, 100000,
+                            count ? "a whole number of at least 1" : "a whole number from 0", dst))
                 return 2;
-            }
         } else {
             std::fprintf(stderr, "orvalis-capture: unknown option or missing value: %s\n%s", a.c_str(), capture_usage);
             return 2;

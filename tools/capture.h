@@ -24,7 +24,6 @@ void capture_audio_until(int64_t frames, void (*wav_sink)(const uint8_t *data, i
 
 extern int32_t capture_tick;                // demo tick of the frame just drawn
 extern int32_t capture_position;            // music position the frame was drawn at
-extern int32_t capture_scene;               // scene row of that frame
 extern uint16_t capture_screen[320 * 240];  // the 16-bit screen, letterbox included
 
 // FNV-1a over the screen's bytes, for golden-frame checks.

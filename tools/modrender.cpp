@@ -5,11 +5,11 @@
 #include "sound/mixer.h"
 #include "sound/slots.h"
 #include "tools/modfile.h"
+#include "tools/options.h"
 #include "tools/outfile.h"
 #include "tools/render.h"
 #include "tools/slotlog.h"
 #include "tools/wav.h"
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,15 +112,6 @@ static void on_mix(int32_t *acc, int count) {
     }
 }
 
-static bool parse_number(const char *s, double lo, double hi, bool open_lo, double *out) {
-    char *end;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    if (errno || end == s || *end || !(open_lo ? v > lo : v >= lo) || !(v <= hi)) return false;
-    *out = v;
-    return true;
-}
-
 // Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
 // carried in *carry (in 1 / (2 x tempo) frames) so that no drift builds up.
 static int protracker_tick_frames(int rate, int tempo, uint64_t *carry) {
@@ -168,16 +159,13 @@ static int modrender_run(int argc, char **argv) {
             }
             rate = std::atoi(v.c_str());
         } else if (a == "--seconds" && has_value) {
-            if (!parse_number(argv[++i], 0.0, 86400.0, true, &seconds)) {
-                std::fprintf(stderr, "modrender: --seconds needs a number above 0 and at most 86400, not %s\n",
-                             argv[i]);
+            if (!option_number("modrender", "--seconds", argv[++i], 0.0, 86400.0, true,
+                               "a number above 0 and at most 86400", &seconds))
                 return 2;
-            }
         } else if (a == "--gain" && has_value) {
-            if (!parse_number(argv[++i], -60.0, 24.0, false, &gain_db)) {
-                std::fprintf(stderr, "modrender: --gain needs decibels from -60 to 24, not %s\n", argv[i]);
+            if (!option_number("modrender", "--gain", argv[++i], -60.0, 24.0, false, "decibels from -60 to 24",
+                               &gain_db))
                 return 2;
-            }
         } else if (a == "--protracker") {
             protracker = true;
         } else if (a == "--ticks-log" && has_value) {

@@ -4,6 +4,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "tools/modfile.h"
+#include "tools/options.h"
 #include "tools/render.h"
 #include <cstdio>
 #include <cstdlib>
@@ -179,12 +180,9 @@ int soak_main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if ((a == "--hours" || a == "--seconds") && i + 1 < argc) {
-            char *end;
-            double v = std::strtod(argv[++i], &end);
-            if (*end || !(v > 0.0) || v > 1000.0 * 3600.0) {
-                std::fprintf(stderr, "soak: %s needs a positive number, not %s\n", a.c_str(), argv[i]);
+            double v;
+            if (!option_number("soak", a.c_str(), argv[++i], 0.0, 1000.0 * 3600.0, true, "a positive number", &v))
                 return 2;
-            }
             seconds = a == "--hours" ? v * 3600.0 : v;
         } else if (a == "-h" || a == "--help") {
             std::fputs(soak_usage, stdout);

@@ -34,15 +34,9 @@ struct ShowStep : ::testing::Test {
     static void SetUpTestSuite() { build_effect_tables(); }
     void SetUp() override {
         seen = {};
-        timeline_reset();
-        for (int i = 0; i < nvid; i++) videot[i].position = 0.0f;
-        video_dir = 1.0f;
-        curbuf = buf;
+        show_reset();
     }
-    void TearDown() override {
-        for (int i = 0; i < nvid; i++) videot[i].position = 0.0f;
-        video_dir = 1.0f;
-    }
+    void TearDown() override { show_reset(); }
 };
 
 }  // namespace

@@ -11,13 +11,9 @@ namespace {
 struct Timeline : ::testing::Test {
     void SetUp() override {
         timeline_reset();
-        for (int i = 0; i < 10; i++) videot[i].position = 0.0f;
-        video_dir = 1.0f;
+        video_reset();
     }
-    void TearDown() override {
-        for (int i = 0; i < 10; i++) videot[i].position = 0.0f;
-        video_dir = 1.0f;
-    }
+    void TearDown() override { video_reset(); }
 };
 }  // namespace
 

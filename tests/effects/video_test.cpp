@@ -23,11 +23,7 @@ struct Clip {
 
 class Video : public ::testing::Test {
 protected:
-    void SetUp() override {
-        video_spd = 1.0f;
-        video_dir = 1.0f;
-        video_last_time = 0;
-    }
+    void SetUp() override { video_reset(); }
     std::vector<uint8_t> frame = std::vector<uint8_t>(320 * 200, 0);
 };
 
@@ -93,11 +89,11 @@ TEST_F(Video, AdvanceKeepsTheDoubleOrderAndWrapsBelowZero) {
         Clip clip(10);
         video_spd = c.spd;
         video_dir = c.dir;
-        video_last_time = c.last;
+        video_set_previous_time(c.last);
         clip.rec.position = c.pos;
         show_video(frame.data(), &clip.rec, c.time, 16);
         EXPECT_EQ(clip.rec.position, c.expect) << c.what;
-        EXPECT_EQ(video_last_time, c.time) << c.what;
+        EXPECT_EQ(video_previous_time(), c.time) << c.what;
     }
 }
 
@@ -217,8 +213,7 @@ TEST_F(Video, EveryPixelIsItsWeightedBitsOnABusyPicture) {
         const uint8_t *hi = data.data() + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), 2.0), 2.0);
         for (int32_t i = 0; i < 320 * 200; i++) {
             const int32_t bit = i % 8, byte = i / 8;
-            int32_t want = video_floor_weights[(lo[byte] >> bit & 1) ? 254 : 0] +
-                           video_ceil_weights[(hi[byte] >> bit & 1) ? 254 : 0];
+            int32_t want = video_weighted_pixel(lo[byte] >> bit & 1, hi[byte] >> bit & 1);
             if (c.mode == 0) want = std::min(255, want + pic[c.shift + i]);
             ASSERT_EQ(dst[c.shift + i], want) << "position " << c.pos << " mode " << c.mode << " pixel " << i;
         }
@@ -238,7 +233,7 @@ TEST_F(Video, ClipWithoutFramesOnlyAdvancesTheClock) {
     video_record empty = {0.0f, "", nullptr, 0};
     std::fill(frame.begin(), frame.end(), 7);
     show_video(frame.data(), &empty, 80, 16);
-    EXPECT_EQ(video_last_time, 80);
+    EXPECT_EQ(video_previous_time(), 80);
     for (uint8_t p : frame) ASSERT_EQ(p, 7);
 }
 

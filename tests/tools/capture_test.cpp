@@ -1,6 +1,12 @@
-// orvalis-capture: the clock model, golden frames of the whole show, and the
-// program's options and outputs.
+// orvalis-capture: the clock model, golden frames of the whole show, a run
+// after the show's end starting as a fresh process does, and the program's
+// options and outputs.
+#include "assets/assets.h"
+#include "demo/frame.h"
+#include "demo/startup.h"
 #include "demo/timeline.h"
+#include "effects/filter.h"
+#include "effects/video.h"
 #include "tools/capture.h"
 #include <cstdio>
 #include <filesystem>
@@ -35,12 +41,65 @@ const Golden golden[] = {
     {1650, 0xf578cc21222d43b9ull}, {1805, 0x15ce3f99bc71049ull},
 };
 
+uint64_t fnv(const void *data, size_t bytes, uint64_t h = 1469598103934665603ull) {
+    for (size_t i = 0; i < bytes; i++) h = (h ^ static_cast<const uint8_t *>(data)[i]) * 1099511628211ull;
+    return h;
+}
+
+// What the effects and the frame loop carry from one frame to the next.
+struct carried_state {
+    float clip_positions[10];
+    float spd, dir;
+    int32_t last_time, first_call;
+    uint64_t history, front, back;
+    bool curbuf_front;
+    frame_settings_t settings;
+    timeline_memories timeline;
+};
+
+carried_state carried_now() {
+    carried_state s;
+    for (int i = 0; i < 10; i++) s.clip_positions[i] = videot[i].position;
+    s.spd = video_spd;
+    s.dir = video_dir;
+    s.last_time = video_previous_time();
+    s.first_call = kokko_first_call;
+    s.history = fnv(old_kokko, sizeof old_kokko);
+    s.front = fnv(buf, sizeof buf);
+    s.back = fnv(buf2, sizeof buf2);
+    s.curbuf_front = curbuf == buf;
+    s.settings = frame_settings;
+    s.timeline = timeline_state();
+    return s;
+}
+
+// Taken before main, before any test has drawn: what a fresh process holds.
+const carried_state fresh = carried_now();
+
+void expect_fresh(const carried_state &s) {
+    for (int i = 0; i < 10; i++) EXPECT_EQ(s.clip_positions[i], fresh.clip_positions[i]) << "clip " << i;
+    EXPECT_EQ(s.spd, fresh.spd);
+    EXPECT_EQ(s.dir, fresh.dir);
+    EXPECT_EQ(s.last_time, fresh.last_time);
+    EXPECT_EQ(s.first_call, fresh.first_call);
+    EXPECT_EQ(s.history, fresh.history);
+    EXPECT_EQ(s.front, fresh.front);
+    EXPECT_EQ(s.back, fresh.back);
+    EXPECT_EQ(s.curbuf_front, fresh.curbuf_front);
+    EXPECT_TRUE(s.settings == fresh.settings);
+    EXPECT_TRUE(s.timeline == fresh.timeline);
+}
+
+uint64_t audio_hash;
+void hash_audio(const uint8_t *data, int bytes) { audio_hash = fnv(data, (size_t)bytes, audio_hash); }
+
 std::map<int32_t, uint64_t> run_show(int32_t *frames, int32_t *last_position) {
     std::map<int32_t, uint64_t> got;
     size_t next = 0;
     *frames = 0;
+    audio_hash = 0;
     capture_begin();
-    while (capture_next_frame(nullptr)) {
+    while (capture_next_frame(hash_audio)) {
         ++*frames;
         *last_position = capture_position;
         while (next < std::size(golden) && capture_position >= golden[next].position) {
@@ -66,10 +125,17 @@ TEST(Capture, WholeShowGoldenFramesAndEnd) {
     EXPECT_GT(frames, 170 * 25);
     EXPECT_LT(frames, 185 * 25);
 
-    // A second run in the same process draws the same frames.
+    // After the end every unit's reset gives back what a fresh process
+    // holds, and a second run in the same process draws the same frames and
+    // plays the same sound.
+    EXPECT_FALSE(carried_now().front == fresh.front) << "the run drew nothing";
+    show_reset();
+    expect_fresh(carried_now());
+    uint64_t audio = audio_hash;
     int32_t frames2 = 0, last2 = 0;
     EXPECT_EQ(run_show(&frames2, &last2), got);
     EXPECT_EQ(frames2, frames);
+    EXPECT_EQ(audio_hash, audio);
 }
 
 namespace {
