@@ -11,7 +11,8 @@
 #
 # The check keeps a list of what ARMv4T has rather than of what it lacks, so
 # every later form (blx, clz, ldrd, strd, pld, smul*, smla*, qadd*, rev,
-# uxtb, ldrex, movw, udiv, ...) fails it, named with the function holding it.
+# uxtb, ldrex, movw, udiv, ...) fails it, named with the function holding it,
+# and so does any encoding objdump marks <UNPREDICTABLE>.
 set -euo pipefail
 if [ $# -lt 3 ]; then
     echo "usage: $0 OBJDUMP READELF OBJECT_OR_ARCHIVE..." >&2
@@ -69,6 +70,9 @@ BEGIN {
     # Thumb code shows 16-bit halves; it means a missing -marm.
     if (length(enc) != 8 || enc ~ / /) { v4t = 0; op = "Thumb code" }
     else v4t = (op ~ alu || op ~ mem || op ~ multi || op ~ other)
+    # An encoding whose effect the architecture leaves open (a load that
+    # writes back into its own base, say) runs differently from core to core.
+    if ($0 ~ /<UNPREDICTABLE>/) { v4t = 0; op = op "<UNPREDICTABLE>" }
     if (!v4t) {
         key = obj ":" fn
         if (!((key, op) in seen)) {

@@ -1,8 +1,8 @@
 // Small functions for the ARMv4T check's own test: integer code whose
-// ARMv5TE translation uses clz and blx, and (with FIXTURE_LATER_ASM) an
-// inline assembly block that asks the assembler for later instructions in
-// an object still marked ARMv4T. Compiled for ARM in several ways, never
-// linked or run.
+// ARMv5TE translation uses clz and blx, and (with FIXTURE_LATER_ASM) inline
+// assembly that asks the assembler for later instructions in an object still
+// marked ARMv4T, and an encoding with no defined result. Compiled for ARM in
+// several ways, never linked or run.
 #include <cstdint>
 
 int32_t fixture_leading_zeros(uint32_t x) { return __builtin_clz(x | 1u); }
@@ -28,4 +28,8 @@ uint32_t fixture_later_asm(uint32_t x, uint32_t *p) {
         : "r2", "r3", "memory");
     return r;
 }
+
+// A halfword load writing back into its own base register: an ARMv4T
+// encoding with no defined result (the assembler would refuse to write it).
+void fixture_unpredictable() { __asm__ volatile(".inst 0xe1b000b0" ::: "r0", "memory"); }
 #endif

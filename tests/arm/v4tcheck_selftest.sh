@@ -11,6 +11,7 @@ declare -A obj=([v4t]=$3 [asm]=$4 [v5te]=$5 [thumb]=$6)
 cases=(
 "ARMv4T code passes|v4t|0|1 files, ARMv4T only"
 "later instructions by inline assembly|asm|1|fixture_later_asm(unsigned int, unsigned int*) uses clz ldrd strd pld smulbb smlabb qadd uxtb, not ARMv4T"
+"an encoding with no defined result|asm|1|fixture_unpredictable() uses ldrh<UNPREDICTABLE>"
 "the rest of that object still passes|asm|1|!fixture_leading_zeros"
 "built for the compiler's default|v5te|1|is built for v5TE, not ARMv4T"
 "clz chosen by the compiler|v5te|1|fixture_leading_zeros(unsigned int) uses clz"
