@@ -157,10 +157,13 @@ static void end_show() {
     mzx_stop();
     SDL_Quit();
     std::printf("orvalis: the end after %d frames\n", frames_drawn);
+    // JavaScript, which the C++ formatter would break (it splits !==).
+    // clang-format off
     EM_ASM({
-        if (typeof SDL != = 'undefined' && SDL.audioContext) SDL.audioContext.close();
+        if (typeof SDL !== 'undefined' && SDL.audioContext) SDL.audioContext.close();
         if (Module.onShowEnd) Module.onShowEnd();
     });
+    // clang-format on
 }
 
 static void web_frame() {
