@@ -155,12 +155,16 @@ int mzx_syncmatch(const mzx_sync *c) {
 
 void mzx_volume(double fraction) { sd_setmainvolume((int)(fraction * 63.0)); }
 
-int mzx_init_silent() {
-    mzx_mode = 0;
-    sd_ns_init();
+void mzx_bringup() {
     mzx_cbcount = 0;
     sd_init();
     sd_setmainvolume(64);
     sd_start();
+}
+
+int mzx_init_silent() {
+    mzx_mode = 0;
+    sd_ns_init();
+    mzx_bringup();
     return 1;
 }

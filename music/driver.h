@@ -23,8 +23,12 @@ extern int cbhandles[mzx_maxcallbacks];
 // (and by mzx_get), so a reader never gets a half-updated order/row pair.
 extern std::atomic<int32_t> mzx_published_position;
 
-int mzx_init();               // opens the device of mzx_soundmode; 1 when ready
-int mzx_init_silent();        // the no-sound device and the timer; always 1
+int mzx_init();         // opens the device of mzx_soundmode; 1 when ready
+int mzx_init_silent();  // the no-sound device and the timer; always 1
+// What follows a device's set-up in every start (mzx_init, mzx_init_silent,
+// the offline renderer): empties the callback registry, prepares the mixer
+// through sd_init, sets the main volume 64 and calls sd_start.
+void mzx_bringup();
 int mzx_get(uint8_t *image);  // loads a module and resets the player
 void mzx_start(int rate);
 void mzx_setrate(int rate);  // mzx_rate and mzx_tickms, no clock

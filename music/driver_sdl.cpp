@@ -4,23 +4,26 @@
 #include <SDL.h>
 #include <cstring>
 
+// The SDL device, its stream fed by this driver's callback.
+static int open_sdl_device(int rate) {
+    sd_dsp16_callback = mix_newhand;
+    return sd_dsp16_init(rate, 0, 0);
+}
+
 int mzx_init() {
     if (std::strcmp(mzx_soundmode, "0") == 0) {
         mzx_mode = 0;
         sd_ns_init();
     } else if (std::strcmp(mzx_soundmode, "1") == 0) {
         mzx_mode = 1;
-        if (!sd_dsp16_init(22050, 0, 0)) return 0;
+        if (!open_sdl_device(22050)) return 0;
     } else if (std::strcmp(mzx_soundmode, "2") == 0) {
         mzx_mode = 2;
-        if (!sd_dsp16_init(44100, 0, 0)) return 0;
+        if (!open_sdl_device(44100)) return 0;
     } else {
         return 0;
     }
-    mzx_cbcount = 0;
-    sd_init();
-    sd_setmainvolume(64);
-    sd_start();
+    mzx_bringup();
     return 1;
 }
 

@@ -1,14 +1,25 @@
 // The two sound devices that can stand behind the slots: the SDL audio
-// device (a mono SDL 1.2 stream fed by the music driver's callback) and the
-// no-sound device (accepts every call, produces nothing). Each set-up fills
-// the five control slots and lets the mixer fill the nine voice slots.
+// device (a mono SDL 1.2 stream fed by the callback its opener hands over)
+// and the no-sound device (accepts every call, produces nothing). Each
+// set-up fills the five control slots and lets the mixer fill the nine
+// voice slots, through sd_fillslots.
 #pragma once
+#include <cstdint>
 
 // SDL audio device: rate in Hz, two ignored arguments (callers pass 0).
-// Returns 1 when the stream is open (paused), 0 with sd_errorstr set when not.
+// Returns 1 when the stream is open (paused), 0 with sd_errorstr set when not
+// (also when no callback has been handed over: SDL refuses a null one).
 int sd_dsp16_init(int rate, int, int);
-extern int sd_dsp16_rate;  // the rate last given to sd_dsp16_init, 44100 at start
+// What the stream calls for every buffer, with a null userdata: the music
+// driver hands over its mix_newhand before it opens the device, so that
+// sound output needs nothing from the music above it. Null at start.
+extern void (*sd_dsp16_callback)(void *userdata, uint8_t *stream, int len);
 
 // No-sound device; cannot fail, returns 1.
 int sd_ns_init();
 void sd_nothing();  // a control operation that does nothing
+
+// What every device's set-up ends with: sd_init and sd_shutdown as given,
+// sd_secondhand, sd_start and sd_stop doing nothing (no device needs them),
+// the mixer's nine voice operations, and the device's name.
+void sd_fillslots(void (*init)(), void (*shutdown)(), const char *name);

@@ -1,13 +1,14 @@
-// The SDL audio device: opens a mono stream whose callback (the music
-// driver's mix_newhand) runs the player and the mixer. The stream is left
-// paused; the music driver starts it when the song starts.
+// The SDL audio device: opens a mono stream whose callback (handed over by
+// the music driver: mix_newhand, which runs the player and the mixer) fills
+// every buffer. The stream is left paused; the music driver starts it when
+// the song starts.
 #include "sound/devices.h"
 #include "sound/dsp16_sdl.h"
-#include "music/driver.h"
 #include "sound/mixer.h"
 #include "sound/slots.h"
 #include <cstring>
 
+void (*sd_dsp16_callback)(void *, uint8_t *, int) = nullptr;
 int sd_dsp16_rate = 44100;
 SDL_AudioSpec sd_dsp16_spec;
 
@@ -17,12 +18,12 @@ void sd_dsp16_fillspec(int rate) {
     sd_dsp16_spec.format = rate < 44100 ? AUDIO_U8 : AUDIO_S16LSB;
     sd_dsp16_spec.channels = 1;
     sd_dsp16_spec.samples = 2048;
-    sd_dsp16_spec.callback = mix_newhand;
+    sd_dsp16_spec.callback = sd_dsp16_callback;
     sd_dsp16_spec.userdata = nullptr;
 }
 
-void sd_dsp16_sdinit() { sd_mix_init(sd_dsp16_rate); }
-void sd_dsp16_shutdown() { SDL_CloseAudio(); }
+static void sd_dsp16_sdinit() { sd_mix_init(sd_dsp16_rate); }
+static void sd_dsp16_shutdown() { SDL_CloseAudio(); }
 
 int sd_dsp16_init(int rate, int, int) {
     sd_dsp16_rate = rate;
@@ -32,12 +33,6 @@ int sd_dsp16_init(int rate, int, int) {
         sd_errorstr = "SDL audio error";
         return 0;
     }
-    sd_init = sd_dsp16_sdinit;
-    sd_secondhand = sd_nothing;
-    sd_start = sd_nothing;
-    sd_stop = sd_nothing;
-    sd_shutdown = sd_dsp16_shutdown;
-    sd_mix_setfunctions();
-    sd_devicename = "SDL audio";
+    sd_fillslots(sd_dsp16_sdinit, sd_dsp16_shutdown, "SDL audio");
     return 1;
 }

@@ -17,10 +17,7 @@ int render_setup(int rate) {
     sd_ns_init();
     sd_init = render_sdinit;
     mzx_mode = render_width == 2 ? 2 : 1;
-    mzx_cbcount = 0;
-    sd_init();
-    sd_setmainvolume(64);
-    sd_start();
+    mzx_bringup();
     mzx_setrate(41);
     mix_done = 0;
     mix_remainder = 0;

@@ -2,18 +2,22 @@
 // that leaves the slots alone, and a successful open under SDL's dummy driver.
 #include "sound/devices.h"
 #include "sound/dsp16_sdl.h"
-#include "music/driver.h"
 #include "sound/mixer.h"
 #include "sound/slots.h"
 #include "tests/sound/sound_state.h"
 #include <SDL.h>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
+// Stands for the callback the music driver hands over.
+void silence(void *, uint8_t *stream, int len) { std::memset(stream, 0, (size_t)len); }
+
 TEST(SdlDevice, RequestedSpecFollowsTheRate) {
+    sd_dsp16_callback = silence;
     struct Case {
         int rate;
         Uint16 format;
@@ -25,7 +29,7 @@ TEST(SdlDevice, RequestedSpecFollowsTheRate) {
         EXPECT_EQ(sd_dsp16_spec.format, c.format) << c.rate;
         EXPECT_EQ(sd_dsp16_spec.channels, 1);
         EXPECT_EQ(sd_dsp16_spec.samples, 2048);
-        EXPECT_EQ(sd_dsp16_spec.callback, mix_newhand);
+        EXPECT_EQ(sd_dsp16_spec.callback, silence);
         EXPECT_EQ(sd_dsp16_spec.userdata, nullptr);
     }
     EXPECT_EQ(AUDIO_U8, 8);
@@ -51,27 +55,41 @@ struct EnvVar {
 };
 
 TEST(SdlDevice, FailedOpenLeavesEverySlotNull) {
-    reset_sound();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    EnvVar driver("SDL_AUDIODRIVER", "no_such_audio_driver");
-    SDL_Init(SDL_INIT_AUDIO);  // fails here or in SDL_OpenAudio; either way the open fails
-    EXPECT_EQ(sd_dsp16_init(22050, 0, 0), 0);
-    EXPECT_STREQ(sd_errorstr, "SDL audio error");
-    EXPECT_STREQ(sd_devicename, "");
-    EXPECT_EQ(sd_dsp16_rate, 22050) << "the rate is stored before the open";
-    void *slots[] = {(void *)sd_init,          (void *)sd_secondhand,       (void *)sd_start,
-                     (void *)sd_stop,          (void *)sd_shutdown,         (void *)sd_getsample,
-                     (void *)sd_selectchannel, (void *)sd_setsample,        (void *)sd_setamigaperiod,
-                     (void *)sd_setvolume,     (void *)sd_setpanning,       (void *)sd_setoffset,
-                     (void *)sd_setmainvolume, (void *)sd_setactivechannels};
-    for (void *s : slots) EXPECT_EQ(s, nullptr);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    struct Case {
+        const char *driver;
+        void (*callback)(void *, uint8_t *, int);
+    };
+    const Case cases[] = {
+        // SDL fails in SDL_Init or in SDL_OpenAudio; either way the open fails.
+        {"no_such_audio_driver", silence},
+        // A working driver, but nobody handed over a callback.
+        {"dummy", nullptr},
+    };
+    for (const Case &c : cases) {
+        reset_sound();
+        sd_dsp16_callback = c.callback;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        EnvVar driver("SDL_AUDIODRIVER", c.driver);
+        SDL_Init(SDL_INIT_AUDIO);
+        EXPECT_EQ(sd_dsp16_init(22050, 0, 0), 0) << c.driver;
+        EXPECT_STREQ(sd_errorstr, "SDL audio error");
+        EXPECT_STREQ(sd_devicename, "");
+        EXPECT_EQ(sd_dsp16_rate, 22050) << "the rate is stored before the open";
+        void *slots[] = {(void *)sd_init,          (void *)sd_secondhand,       (void *)sd_start,
+                         (void *)sd_stop,          (void *)sd_shutdown,         (void *)sd_getsample,
+                         (void *)sd_selectchannel, (void *)sd_setsample,        (void *)sd_setamigaperiod,
+                         (void *)sd_setvolume,     (void *)sd_setpanning,       (void *)sd_setoffset,
+                         (void *)sd_setmainvolume, (void *)sd_setactivechannels};
+        for (void *s : slots) EXPECT_EQ(s, nullptr) << c.driver;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
 }
 
 TEST(SdlDevice, OpensUnderTheDummyDriverAndPreparesTheMixer) {
     reset_sound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    sd_dsp16_callback = silence;
     ASSERT_EQ(sd_dsp16_init(22050, 0, 0), 1) << SDL_GetError();
     EXPECT_STREQ(sd_devicename, "SDL audio");
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PAUSED) << "the stream is left paused";

@@ -1,0 +1,23 @@
+// The set-up every device ends with, and the no-sound device: every control
+// slot does nothing, and since sd_init does nothing the mixer keeps its
+// zero-filled voices and built-in settings.
+#include "sound/devices.h"
+#include "sound/mixer.h"
+#include "sound/slots.h"
+
+void sd_nothing() {}
+
+void sd_fillslots(void (*init)(), void (*shutdown)(), const char *name) {
+    sd_init = init;
+    sd_secondhand = sd_nothing;
+    sd_start = sd_nothing;
+    sd_stop = sd_nothing;
+    sd_shutdown = shutdown;
+    sd_mix_setfunctions();
+    sd_devicename = name;
+}
+
+int sd_ns_init() {
+    sd_fillslots(sd_nothing, sd_nothing, "Super Vrel NoSound Device 2.0c");
+    return 1;
+}
