@@ -5,6 +5,7 @@
 // in a song. Each pass is one player tick's 1075 output samples.
 #pragma once
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 #include "music/modcheck.h"
 #include "music/player.h"
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/random.h"
 #include "tools/render.h"
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "sound/devices.h"
-#include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 
 int mzx_mode;

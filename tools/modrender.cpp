@@ -2,7 +2,7 @@
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/player.h"
-#include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 #include "tools/modfile.h"
 #include "tools/options.h"

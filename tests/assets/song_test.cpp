@@ -6,6 +6,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 #include "tests/support/paths.h"
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // bounds (run this in the sanitizer build).
 #include "music/modcheck.h"
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "tests/music/songfix.h"
 #include <cstring>
 #include <gtest/gtest.h>

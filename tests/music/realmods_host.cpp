@@ -4,6 +4,7 @@
 // modules describe and what a reference player does.
 #include "music/modcheck.h"
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 #include "tests/music/songfix.h"
 #include "tests/support/paths.h"

@@ -6,6 +6,7 @@
 // Samples are allocated at exactly length + 2 bytes, so a sanitizer build
 // also proves that no read leaves them.
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>

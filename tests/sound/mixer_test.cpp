@@ -2,6 +2,8 @@
 // loop and stop rules, offsets, gains, output conversion and clamping, when
 // changes are heard, active channels, stereo pan and interpolation weights.
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
+#include "sound/mixout.h"
 #include "sound/slots.h"
 #include "tests/sound/sound_state.h"
 #include <algorithm>

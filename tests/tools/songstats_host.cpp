@@ -4,6 +4,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "sound/mixer.h"
+#include "sound/mixpass.h"
 #include "sound/slots.h"
 #include "tests/support/runmain.h"
 #include "tools/song_report.h"

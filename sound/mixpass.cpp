@@ -1,0 +1,468 @@
+// The mixing passes: the pending-to-active hand-over, the loops that mix
+// one voice (or two) over a pass, and the pass that chooses among them.
+//
+// The loops mix each voice in runs: before a run, one division finds how many
+// output samples the voice can advance without reaching its loop end or its
+// sample end, so the inner loop carries no bound test (a 64-bit add, a byte
+// load, a multiply and an add). The output sample that reaches the bound is
+// then done one at a time by mix_step and mix_bound, exactly as a per-sample
+// loop would do it, including 32-bit wrap-around of the position.
+//
+// Products and sums are done in unsigned 32-bit arithmetic and read back as
+// signed: within the documented volume ranges that is plain signed arithmetic,
+// and outside them it wraps instead of being undefined.
+#include "sound/mixpass.h"
+#include "sound/mixout.h"
+#include <cstring>
+
+// Where mix_out16 narrows several values per instruction, a separate pass
+// over the accumulator is cheaper than clipping each sample in the loop.
+constexpr bool mix_clip_in_loop = !mix_out16_wide;
+
+void (*mix_monohook)(int32_t *acc, int count);
+int32_t mix_accum[mix_accumsize];
+
+void mix_takevoice(mix_voice *pending, mix_voice *active) {
+    uint32_t pos = active->pos, posfrac = active->posfrac;
+    int32_t step = active->step;
+    uint32_t stepfrac = active->stepfrac;
+    *active = *pending;
+    if (pending->poschanged) {
+        pending->poschanged = 0;
+    } else {
+        active->pos = pos;
+        active->posfrac = posfrac;
+    }
+    if (pending->stepchanged) {
+        pending->stepchanged = 0;
+    } else {
+        active->step = step;
+        active->stepfrac = stepfrac;
+    }
+}
+
+void mix_step(mix_voice *v) {
+    v->pos += (uint32_t)v->step;
+    uint32_t old = v->posfrac;
+    v->posfrac += v->stepfrac;
+    if (v->posfrac < old) v->pos++;
+}
+
+// Loops back or stops a voice at its sample's end.
+static void mix_bound(mix_voice *v) {
+    if (v->loop) {
+        if (v->pos > v->loopend) v->pos = v->loopstart + 1;
+    } else if (v->pos >= v->length) {
+        v->pos = 0;
+        v->step = 0;
+        v->stepfrac = 0;
+    }
+}
+
+// The 32.32 position and step as one 64-bit value each: adding them is
+// exactly mix_step (the fraction's carry goes into the whole part, and the
+// whole part wraps at 32 bits).
+static uint64_t mix_pos64(const mix_voice *v) { return (uint64_t)v->pos << 32 | v->posfrac; }
+static uint64_t mix_step64(const mix_voice *v) { return (uint64_t)(uint32_t)v->step << 32 | v->stepfrac; }
+static void mix_setpos64(mix_voice *v, uint64_t p) {
+    v->pos = (uint32_t)(p >> 32);
+    v->posfrac = (uint32_t)p;
+}
+
+// How many of the next `remaining` output samples the voice can take with
+// mix_step alone, before one needs mix_bound.
+static int mix_runlength(const mix_voice *v, int remaining) {
+    uint64_t last;  // the highest 32.32 position that mix_bound leaves alone
+    if (v->loop) {
+        last = (uint64_t)v->loopend << 32 | 0xffffffffu;
+    } else {
+        if (v->length == 0) return 0;
+        last = ((uint64_t)v->length << 32) - 1;
+    }
+    uint64_t p = mix_pos64(v), s = mix_step64(v);
+    if (p > last) return 0;
+    if (s == 0) return remaining;
+    // Most runs last the whole pass: a multiply tells, without a division (a
+    // step under 2^32 times a count under 2^31 stays within 64 bits).
+    if (remaining > 0 && (s >> 32) == 0 && (uint64_t)(uint32_t)remaining * s <= last - p) return remaining;
+    // Below last, p + j * s cannot pass 2^64, so no wrap-around happens in a run.
+    // With the low 8 bits of the step 0 (as the period conversion makes it)
+    // those of the distance cannot change the quotient, and a short loop's
+    // distance then fits a 32-bit division.
+    const uint64_t gap = last - p;
+    uint64_t n = (s & 255) == 0 && (gap >> 8) <= UINT32_MAX && (s >> 8) <= UINT32_MAX
+                     ? (uint32_t)(gap >> 8) / (uint32_t)(s >> 8)
+                     : gap / s;
+    return n < (uint64_t)remaining ? (int)n : remaining;
+}
+
+static inline void mix_add(int32_t *a, uint32_t v) { *a = (int32_t)((uint32_t)*a + v); }
+
+// gain x byte, in wrapping 32-bit arithmetic.
+static inline uint32_t mix_plainterm(uint32_t gain, int8_t b) { return gain * (uint32_t)(int32_t)b; }
+
+// Interpolated contribution; the weights f and 63 - f add up to 63, and each
+// product is shifted before the two are added.
+static inline uint32_t mix_interpterm(uint32_t gain, int8_t b0, int8_t b1, uint32_t f) {
+    int32_t hi = (int32_t)((uint32_t)(int32_t)b1 * gain * f) >> 6;
+    int32_t lo = (int32_t)((uint32_t)(int32_t)b0 * gain * (63 - f)) >> 6;
+    return (uint32_t)hi + (uint32_t)lo;
+}
+
+// Runs one voice over count output samples, calling add(k, i0, i1, f) for
+// output sample k with the byte index i0 to read, the next byte index i1 and
+// the weight f (top six bits of the position fraction). Inside a run nothing
+// needs bounding; the sample at a bound is advanced and bounded on its own.
+// There i1 is i0 + 1 but never beyond length + 1, the last guard byte: only a
+// loop that starts at the sample's very end can ask for more.
+template <typename Add>
+static inline void mix_runs(mix_voice *v, int count, Add add) {
+    int k = 0;
+    while (k < count) {
+        int n = mix_runlength(v, count - k);
+        uint64_t p = mix_pos64(v);
+        const uint64_t s = mix_step64(v);
+        for (int i = 0; i < n; i++) {
+            p += s;
+            uint32_t i0 = (uint32_t)(p >> 32);
+            add(k + i, i0, i0 + 1, (uint32_t)p >> 26);
+        }
+        mix_setpos64(v, p);
+        k += n;
+        if (k == count) break;
+        mix_step(v);
+        mix_bound(v);
+        uint32_t i0 = v->pos, i1 = i0 + 1 > v->length + 1 ? v->length + 1 : i0 + 1;
+        add(k++, i0, i1, v->posfrac >> 26);
+    }
+}
+
+// Where a mono pass puts a voice's (or a pair's) contribution to output
+// sample k: the first voices of the pass store it in the accumulator instead
+// of adding it to a cleared one, later ones add to it, and the last voices
+// of a 16-bit pass add it to the accumulator's value and write the clipped
+// sample straight to the output, one pass over the samples less each. Two
+// bits: whether earlier voices have filled the accumulator, and whether the
+// sum goes to the output.
+enum mix_sink_kind {
+    mix_sink_store = 0,
+    mix_sink_add = 1,
+    mix_sink_out = 2,
+    mix_sink_add_out = mix_sink_add | mix_sink_out,
+};
+
+// Outside the 16-bit range v >> 31 is 0 or -1, and 0x7fff flips that to the
+// nearer end; the test and the fix need no constants in registers.
+static inline int16_t mix_clip16(int32_t v) {
+    return (int16_t)((uint32_t)v + 32768u > 65535u ? (v >> 31) ^ 0x7fff : v);
+}
+
+template <mix_sink_kind Sink>
+static inline void mix_sink(int32_t *acc, int16_t *out, int k, uint32_t v) {
+    if constexpr (Sink == mix_sink_store)
+        acc[k] = (int32_t)v;
+    else if constexpr (Sink == mix_sink_add)
+        mix_add(&acc[k], v);
+    else if constexpr (Sink == mix_sink_out)
+        out[k] = mix_clip16((int32_t)v);
+    else
+        out[k] = mix_clip16((int32_t)((uint32_t)acc[k] + v));
+}
+
+// Where a run's output samples start: only passes that write 16-bit samples
+// have an output buffer, and the others must not offset a null pointer.
+template <mix_sink_kind Sink>
+static inline int16_t *mix_outat(int16_t *out, int k) {
+    if constexpr (Sink == mix_sink_out || Sink == mix_sink_add_out)
+        return out + k;
+    else
+        return nullptr;
+}
+
+// The interpolating loop; it only ever stores or adds.
+template <mix_sink_kind Sink>
+static void mix_mono_interp_to(mix_voice *v, int32_t *acc, int16_t *, int count, uint32_t gain) {
+    static_assert(!(Sink & mix_sink_out));
+    const int8_t *d = v->data;
+    mix_runs(v, count, [=](int k, uint32_t i0, uint32_t i1, uint32_t f) {
+        mix_sink<Sink>(acc, nullptr, k, mix_interpterm(gain, d[i0], d[i1], f));
+    });
+}
+
+// One output sample of a voice outside a run: at its bound it is advanced
+// and bounded as mix_runs does it, otherwise it just steps.
+static inline uint32_t mix_plainsample(mix_voice *v, bool at_bound, uint32_t gain) {
+    if (at_bound) {
+        mix_step(v);
+        mix_bound(v);
+    } else {
+        mix_setpos64(v, mix_pos64(v) + mix_step64(v));
+    }
+    return mix_plainterm(gain, v->data[v->pos]);
+}
+
+// One run of two voices, in 64 bits.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_pair_run(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc,
+                                           int16_t *out, int n) {
+    const int8_t *da = a->data, *db = b->data;
+    uint64_t p = mix_pos64(a), q = mix_pos64(b);
+    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    for (int i = 0; i < n; i++) {
+        p += sa;
+        q += sb;
+        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, da[p >> 32]) + mix_plainterm(gb, db[q >> 32]));
+    }
+    mix_setpos64(a, p);
+    mix_setpos64(b, q);
+}
+
+// The same for the steps the period conversion makes at 44100 Hz: less than
+// a byte, with the low 8 bits of the fraction 0. Those 8 bits of a position
+// then never change and never carry, so a position fits one register as a
+// byte offset from a base pointer and the top 24 bits of the fraction
+// (8.24), as long as the base moves on before the offset leaves its 8 bits.
+// On a 32-bit core that is two registers fewer per voice than 32.32, and the
+// pair loop runs without spills; a 64-bit core keeps a 32.32 position in one
+// register anyway.
+constexpr bool mix_narrow_pays = sizeof(void *) == 4;
+
+static bool mix_narrow(const mix_voice *v) { return mix_narrow_pays && v->step == 0 && (v->stepfrac & 255) == 0; }
+
+static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) { return mix_narrow(a) && mix_narrow(b); }
+
+// How many of the remaining steps of s (below 2^24) an 8.24 offset f can
+// take before it leaves the 8 bits: all of them when they fit, else 255
+// (after k < 256 steps of less than 1 the offset is at most k).
+static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
+    if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
+    return remaining < 255 ? remaining : 255;
+}
+
+// Up to a chunk of samples from the bases p and q; f and g come back advanced.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g, uint32_t sf,
+                                             uint32_t sg, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out, int n) {
+    uint32_t x = f, y = g;
+    // Unrolled, the loop would run out of registers.
+#pragma GCC unroll 2
+    for (int i = 0; i < n; i++) {
+        x += sf;
+        y += sg;
+        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, p[x >> 24]) + mix_plainterm(gb, q[y >> 24]));
+    }
+    f = x;
+    g = y;
+}
+
+template <mix_sink_kind Sink>
+static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
+                                int n) {
+    const int8_t *p = a->data + a->pos, *q = b->data + b->pos;
+    uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
+    const uint32_t sf = a->stepfrac >> 8, sg = b->stepfrac >> 8;
+    for (int done = 0; done < n;) {
+        const int chunk = mix_chunk(f > g ? f : g, sf > sg ? sf : sg, n - done);
+        mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
+        p += f >> 24;
+        q += g >> 24;
+        f &= 0xffffff;
+        g &= 0xffffff;
+        done += chunk;
+    }
+    a->pos = (uint32_t)(p - a->data);
+    b->pos = (uint32_t)(q - b->data);
+    a->posfrac = f << 8 | (a->posfrac & 255);
+    b->posfrac = g << 8 | (b->posfrac & 255);
+}
+
+// One voice alone, in the same form.
+template <mix_sink_kind Sink>
+[[gnu::noinline]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain, int32_t *acc,
+                                               int16_t *out, int n) {
+    uint32_t x = f;
+#pragma GCC unroll 2
+    for (int i = 0; i < n; i++) {
+        x += sf;
+        mix_sink<Sink>(acc, out, i, mix_plainterm(gain, p[x >> 24]));
+    }
+    f = x;
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
+    const int8_t *p = v->data + v->pos;
+    uint32_t f = v->posfrac >> 8;
+    const uint32_t sf = v->stepfrac >> 8;
+    for (int done = 0; done < n;) {
+        const int chunk = mix_chunk(f, sf, n - done);
+        mix_single_chunk<Sink>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
+        p += f >> 24;
+        f &= 0xffffff;
+        done += chunk;
+    }
+    v->pos = (uint32_t)(p - v->data);
+    v->posfrac = f << 8 | (v->posfrac & 255);
+}
+
+// One voice over a pass, run by run.
+template <mix_sink_kind Sink>
+static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain) {
+    int k = 0;
+    while (k < count) {
+        int n = mix_runlength(v, count - k);
+        if (mix_narrow(v)) {
+            mix_single_run_narrow<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        } else {
+            uint64_t p = mix_pos64(v);
+            const uint64_t s = mix_step64(v);
+            for (int i = 0; i < n; i++) {
+                p += s;
+                mix_sink<Sink>(acc, out, k + i, mix_plainterm(gain, v->data[p >> 32]));
+            }
+            mix_setpos64(v, p);
+        }
+        k += n;
+        if (k == count) break;
+        mix_step(v);
+        mix_bound(v);
+        mix_sink<Sink>(acc, out, k++, mix_plainterm(gain, v->data[v->pos]));
+    }
+}
+
+// Two voices in one sweep over the samples, the song's common case: runs end
+// where either voice reaches a bound, and at that sample the other voice
+// steps as usual. The sums wrap as the two separate adds would.
+template <mix_sink_kind Sink>
+static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga,
+                                uint32_t gb) {
+    int k = 0;
+    while (k < count) {
+        int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
+        int n = na < nb ? na : nb;
+        if (mix_pair_narrow(a, b))
+            mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        else
+            mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        k += n;
+        if (k == count) break;
+        uint32_t t = mix_plainsample(a, na == n, ga);
+        t += mix_plainsample(b, nb == n, gb);
+        mix_sink<Sink>(acc, out, k++, t);
+    }
+}
+
+void mix_mono_plain(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+    mix_mono_plain_to<mix_sink_add>(v, acc, nullptr, count, gain);
+}
+
+void mix_mono_interp(mix_voice *v, int32_t *acc, int count, uint32_t gain) {
+    mix_mono_interp_to<mix_sink_add>(v, acc, nullptr, count, gain);
+}
+
+void mix_stereo_plain(mix_voice *v, int32_t *acc, int count, uint32_t lgain, uint32_t rgain) {
+    const int8_t *d = v->data;
+    mix_runs(v, count, [=](int k, uint32_t i0, uint32_t, uint32_t) {
+        mix_add(&acc[2 * k], mix_plainterm(lgain, d[i0]));
+        mix_add(&acc[2 * k + 1], mix_plainterm(rgain, d[i0]));
+    });
+}
+
+void mix_stereo_interp(mix_voice *v, int32_t *acc, int count, uint32_t lgain, uint32_t rgain) {
+    const int8_t *d = v->data;
+    mix_runs(v, count, [=](int k, uint32_t i0, uint32_t i1, uint32_t f) {
+        mix_add(&acc[2 * k], mix_interpterm(lgain, d[i0], d[i1], f));
+        mix_add(&acc[2 * k + 1], mix_interpterm(rgain, d[i0], d[i1], f));
+    });
+}
+
+// Voices the passes work on: the setting, kept within the voice table.
+static int mix_passvoices() {
+    return mix_activechannels < 0 ? 0 : mix_activechannels > mix_maxvoices ? mix_maxvoices : mix_activechannels;
+}
+
+static bool mix_silent(const mix_voice *v) { return v->length == 0 || v->volume == 0 || !v->data; }
+
+// The loops of a mono pass for one voice and for two, by sink kind: the
+// one place where the kind, chosen per voice at run time, picks the code.
+struct mix_monoloops {
+    void (*single)(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain);
+    void (*pair)(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga, uint32_t gb);
+};
+template <mix_sink_kind Sink>
+constexpr mix_monoloops mix_plain = {mix_mono_plain_to<Sink>, mix_mono_plain_pair<Sink>};
+static const mix_monoloops mix_plainloops[] = {mix_plain<mix_sink_store>, mix_plain<mix_sink_add>,
+                                               mix_plain<mix_sink_out>, mix_plain<mix_sink_add_out>};
+// Interpolating voices go one by one and never write the output.
+static const mix_monoloops mix_interploops[] = {{mix_mono_interp_to<mix_sink_store>, nullptr},
+                                                {mix_mono_interp_to<mix_sink_add>, nullptr}};
+
+// A pass longer than the accumulator is mixed in accumulator-sized pieces
+// after one hand-over; the voices advance exactly as in one long pass.
+void sd_mix_mono(void *buf, int count, int sixteen) {
+    int voices = mix_passvoices();
+    for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
+    for (int done = 0; done < count;) {
+        int n = count - done < mix_accumsize ? count - done : mix_accumsize;
+        mix_voice *heard[mix_maxvoices];
+        uint32_t gains[mix_maxvoices];
+        int nheard = 0;
+        for (int i = 0; i < voices; i++) {
+            mix_voice *v = &mix_active[i];
+            if (mix_silent(v)) continue;
+            heard[nheard] = v;
+            gains[nheard++] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+        }
+        bool filled = false, written = false;
+        int16_t *out = sixteen ? (int16_t *)buf + done : nullptr;
+        for (int i = 0; i < nheard;) {
+            // Plain voices go two by two; the ones that end the pass write a
+            // 16-bit output themselves, unless a hook wants the accumulator.
+            const bool pair = !mix_interpolate && i + 1 < nheard;
+            const bool last = !mix_interpolate && mix_clip_in_loop && out && !mix_monohook && i + 2 >= nheard;
+            const int sink = (filled ? mix_sink_add : 0) | (last ? mix_sink_out : 0);
+            const mix_monoloops &loops = mix_interpolate ? mix_interploops[sink] : mix_plainloops[sink];
+            if (pair)
+                loops.pair(heard[i], heard[i + 1], mix_accum, out, n, gains[i], gains[i + 1]);
+            else
+                loops.single(heard[i], mix_accum, out, n, gains[i]);
+            i += pair ? 2 : 1;
+            filled = true;
+            written = last;
+        }
+        if (!filled) std::memset(mix_accum, 0, sizeof(int32_t) * (size_t)n);
+        if (mix_monohook) mix_monohook(mix_accum, n);
+        if (!written) {
+            if (sixteen)
+                mix_out16((int16_t *)buf + done, mix_accum, n);
+            else
+                mix_out8((uint8_t *)buf + done, mix_accum, n);
+        }
+        done += n;
+    }
+}
+
+void sd_mix_stereo(void *buf, int count, int sixteen) {
+    int voices = mix_passvoices();
+    for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
+    for (int done = 0; done < count;) {
+        int n = count - done < mix_accumsize / 2 ? count - done : mix_accumsize / 2;
+        std::memset(mix_accum, 0, sizeof(int32_t) * 2 * (size_t)n);
+        for (int i = 0; i < voices; i++) {
+            mix_voice *v = &mix_active[i];
+            if (mix_silent(v)) continue;
+            uint32_t vol = (uint32_t)v->volume, mv = (uint32_t)mix_mainvolume;
+            uint32_t lgain = vol * (255u - (uint32_t)v->pan) * mv / 8064u;
+            uint32_t rgain = vol * (uint32_t)v->pan * mv / 8064u;
+            if (mix_interpolate)
+                mix_stereo_interp(v, mix_accum, n, lgain, rgain);
+            else
+                mix_stereo_plain(v, mix_accum, n, lgain, rgain);
+        }
+        if (sixteen)
+            mix_out16_stereo((int16_t *)buf + 2 * done, mix_accum, n);
+        else
+            mix_out8_stereo((uint8_t *)buf + 2 * done, mix_accum, n);
+        done += n;
+    }
+}
