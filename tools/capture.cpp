@@ -244,10 +244,18 @@ int capture_main(int argc, char **argv) {
         std::fprintf(stderr, "orvalis-capture: --clip shapes --y4m and --wav: give one of them\n");
         return 2;
     }
-    if (!y4m_path.empty() && y4m_path == wav_path) {
-        std::fprintf(stderr, "orvalis-capture: --y4m and --wav both name %s\n", y4m_path.c_str());
-        return 2;
-    }
+    // Each output is renamed into place at the end: one would replace another.
+    const struct {
+        const char *option;
+        const std::string &path;
+    } outputs[] = {{"--sheet", sheet_path}, {"--wav", wav_path}, {"--y4m", y4m_path}};
+    for (int i = 0; i < 3; i++)
+        for (int j = i + 1; j < 3; j++)
+            if (!outputs[i].path.empty() && !outputs[j].path.empty() && out_same(outputs[i].path, outputs[j].path)) {
+                std::fprintf(stderr, "orvalis-capture: %s and %s both name %s\n", outputs[j].option, outputs[i].option,
+                             outputs[j].path.c_str());
+                return 2;
+            }
     if (!out_dir.empty()) {
         struct stat st;
         if (stat(out_dir.c_str(), &st) != 0 && mkdir(out_dir.c_str(), 0777) != 0) {

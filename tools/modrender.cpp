@@ -186,6 +186,11 @@ static int modrender_run(int argc, char **argv) {
         std::fputs(usage, stderr);
         return 2;
     }
+    // Each output is renamed into place at the end: one would replace the other.
+    if (!log_path.empty() && out_same(log_path, out)) {
+        std::fprintf(stderr, "modrender: --ticks-log and the WAV both name %s\n", log_path.c_str());
+        return 2;
+    }
 
     module_file mod;
     std::string err;

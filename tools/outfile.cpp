@@ -101,6 +101,25 @@ bool out_check(const std::string &path, const char *input, std::string *err) {
     return plan(path, input, &pl, err);
 }
 
+// Where a name not yet made would be created: its directory as the system
+// resolves it, and its own last part.
+static std::string made_at(const std::string &path) {
+    std::string end;
+    if (!link_end(path, &end)) return path;
+    char dir[PATH_MAX];
+    if (!realpath(dir_of(end).c_str(), dir)) return end;
+    return std::string(dir) + "/" + base_of(end);
+}
+
+bool out_same(const std::string &a, const std::string &b) {
+    if (a == "-" || b == "-") return a == b;
+    struct stat sa, sb;
+    bool ea = stat(a.c_str(), &sa) == 0, eb = stat(b.c_str(), &sb) == 0;
+    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea || eb) return false;
+    return made_at(a) == made_at(b);
+}
+
 bool out_open(out_file *f, const std::string &path, const char *input, std::string *err) {
     f->file = nullptr;
     f->path = path;

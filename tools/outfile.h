@@ -30,6 +30,11 @@ struct out_file {
 // writable are refused. Tools call it for every output before any work.
 bool out_check(const std::string &path, const char *input, std::string *err);
 
+// Whether two output names would land in one file, so that one output
+// would replace the other: "-" twice, one existing file under two names
+// (links followed), or one file still to be made (a.wav and ./a.wav).
+bool out_same(const std::string &a, const std::string &b);
+
 // out_check, then opens the temporary file (mode: the replaced file's, or
 // what the umask gives a new file) or the output itself.
 bool out_open(out_file *f, const std::string &path, const char *input, std::string *err);

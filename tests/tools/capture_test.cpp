@@ -343,6 +343,8 @@ TEST(Capture, Y4mAndClipErrorsLeaveNoFiles) {
     const Case cases[] = {
         {{"--clip", "--to", "5"}, 2, "--clip"},
         {{"--y4m", dir + "/a", "--wav", dir + "/a"}, 2, "both name"},
+        {{"--sheet", dir + "/a", "--wav", dir + "/./a"}, 2, "--wav and --sheet both name"},
+        {{"--wav", "-", "--y4m", "-"}, 2, "--y4m and --wav both name -"},
         {{"--clip", "--y4m", dir + "/a.y4m", "--wav", dir + "/a.wav", "--from", "1900", "--to", "1950"},
          2,
          "no frame of the show lies between --from 1900"},

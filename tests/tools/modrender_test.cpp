@@ -88,6 +88,8 @@ TEST(Modrender, BadArgumentsAreRefused) {
         {in, "a.wav", "--seconds", "x"},
         {in, "a.wav", "--seconds"},
         {in, "a.wav", "--loud"},
+        {in, "a.wav", "--ticks-log", "./a.wav"},
+        {in, "-", "--ticks-log", "-"},
     };
     for (const auto &args : cases) EXPECT_EQ(run(args), 2) << args.size();
 }
