@@ -4,6 +4,7 @@
 #include "sound/devices.h"
 #include "sound/mixpass.h"
 #include "sound/slots.h"
+#include <algorithm>
 
 int mzx_mode;
 const char *mzx_soundmode = "2";
@@ -21,8 +22,11 @@ int mzx_nexthandle = 1;
 int mzx_cbcount;
 void (*callbacks[mzx_maxcallbacks])();
 int cbhandles[mzx_maxcallbacks];
-std::atomic<int32_t> mzx_published_position{0};
 void (*mzx_tickhook)();
+
+// The position as the main thread sees it: written once after every tick
+// (and by mzx_get), so a reader never gets a half-updated order/row pair.
+static std::atomic<int32_t> mzx_published_position{0};
 
 static void publish_position() {
     mzx_published_position.store(pt_songpos * 100 + pt_rowcount, std::memory_order_release);
@@ -154,6 +158,23 @@ int mzx_syncmatch(const mzx_sync *c) {
 }
 
 void mzx_volume(double fraction) { sd_setmainvolume((int)(fraction * 63.0)); }
+
+void mzx_reset() {
+    mzx_mode = 0;
+    mzx_soundmode = "2";
+    mzx_rate = mzx_tickms = 0;
+    mzx_starttime = 0;
+    mix_done = mix_remainder = 0;
+    std::fill_n(mzx_trigcount, 32, 999999);
+    mzx_nexthandle = 1;
+    mzx_cbcount = 0;
+    std::fill_n(callbacks, mzx_maxcallbacks, nullptr);
+    std::fill_n(cbhandles, mzx_maxcallbacks, 0);
+    mzx_published_position.store(0, std::memory_order_release);
+    mzx_tickhook = nullptr;
+    silent_running = 0;
+    silent_base = silent_ticks = 0;
+}
 
 void mzx_bringup() {
     mzx_cbcount = 0;

@@ -19,10 +19,6 @@ constexpr int mzx_maxcallbacks = 1024;
 extern void (*callbacks[mzx_maxcallbacks])();
 extern int cbhandles[mzx_maxcallbacks];
 
-// The position as the main thread sees it: written once after every tick
-// (and by mzx_get), so a reader never gets a half-updated order/row pair.
-extern std::atomic<int32_t> mzx_published_position;
-
 int mzx_init();         // opens the device of mzx_soundmode; 1 when ready
 int mzx_init_silent();  // the no-sound device and the timer; always 1
 // What follows a device's set-up in every start (mzx_init, mzx_init_silent,
@@ -39,6 +35,9 @@ void mzx_startclock(int rate, uint32_t now);
 // notes when each tick will sound); null in the native show.
 extern void (*mzx_tickhook)();
 int32_t mzx_position();  // order position x 100 + row; -37 before the first tick
+// Every driver global back to the value a fresh process starts with (no
+// mode chosen, no callbacks, counters at 999999, position 0, no tick hook).
+void mzx_reset();
 
 // SDL 1.2 audio callback: runs player ticks and the mixer over one buffer.
 void mix_newhand(void *userdata, uint8_t *stream, int len);

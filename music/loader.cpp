@@ -38,6 +38,12 @@ uint32_t rb_getbyte() { return rb_src[rb_ofs++]; }
 
 void rb_skip(int32_t n) { rb_ofs += n; }
 
+std::vector<uint8_t> pt_guardedcopy(const uint8_t *image, uint32_t size) {
+    std::vector<uint8_t> copy(image, image + size);
+    copy.resize((size_t)size + pt_guardbytes, 0);
+    return copy;
+}
+
 int32_t pt_tagchannels(const uint8_t *tag) {
     int i = 0;
     while (std::memcmp(pt_modtags[i], "STOP", 4) != 0 && std::memcmp(pt_modtags[i], tag, 4) != 0) i++;

@@ -7,6 +7,7 @@
 // loader itself never compares its reads with the image's length.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Per-sample tables; entries 1..31 are filled.
 extern int32_t pt_slen[32];      // length in bytes
@@ -48,3 +49,14 @@ int32_t pt_periodnote(uint32_t period);
 
 // 1 on success; 0 for an unknown tag, with pt_errorstr set.
 int pt_takemod(uint8_t *image);
+
+// Zero bytes a module image needs after its last byte: its samples are
+// registered where they lie, and the mixer reads up to two bytes past a
+// sample's length (sound/slots.h), which for the last sample lie beyond
+// the image. The embedded song carries its own.
+constexpr uint32_t pt_guardbytes = 2;
+
+// A writable copy of size bytes of a module image followed by
+// pt_guardbytes zero bytes, for loading (which converts it in place) while
+// the original stays untouched.
+std::vector<uint8_t> pt_guardedcopy(const uint8_t *image, uint32_t size);

@@ -6,6 +6,7 @@
 #include "music/periods.h"
 #include "sound/random.h"
 #include "sound/slots.h"
+#include <algorithm>
 
 int32_t pt_songpos, pt_rowcount;
 int32_t pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
@@ -23,9 +24,25 @@ int32_t pt_trmc[32], pt_trmd[32], pt_trms[32];
 int32_t pt_pattloopstart[32], pt_pattloop[32], pt_pattdelay[32];
 int32_t pt_glissando[32], pt_pan[32];
 
+// Channels 0 and 3 of every four a little to the left, 1 and 2 to the right.
+static constexpr uint8_t pt_startpan[32] = {
+    7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
+};
 uint8_t pt_defaultpan[32] = {
     7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7, 7, 9, 9, 7,
 };
+
+void pt_reset() {
+    pt_songpos = pt_rowcount = pt_firstline = pt_vbtempo = pt_bpmtempo = pt_vbcount = pt_curpattern = 0;
+    pt_lineptr = nullptr;
+    pt_vibratotable = pt_tremolotable = pt_sinetable;
+    pt_jumped = pt_rowheld = pt_protracker = 0;
+    int32_t *channels[] = {pt_cursample, pt_curvol,        pt_curnote,  pt_curperiod, pt_curtarget, pt_curfine,
+                           pt_tporta,    pt_vibc,          pt_vibd,     pt_vibs,      pt_trmc,      pt_trmd,
+                           pt_trms,      pt_pattloopstart, pt_pattloop, pt_pattdelay, pt_glissando, pt_pan};
+    for (int32_t *a : channels) std::fill_n(a, 32, 0);
+    std::copy_n(pt_startpan, 32, pt_defaultpan);
+}
 
 void pt_init() {
     for (int i = 0; i < 32; i++) {

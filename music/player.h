@@ -41,3 +41,9 @@ extern uint8_t pt_defaultpan[32];
 
 void pt_init();
 void pt_play();
+
+// Every player global back to the value a fresh process starts with,
+// including what pt_init leaves alone (default pans, glissando, pans, the
+// ProTracker setting), so that a second song in one process plays as the
+// first did.
+void pt_reset();

@@ -4,6 +4,7 @@
 #include "sound/mixer.h"
 #include "sound/slots.h"
 #include <cmath>
+#include <cstring>
 
 int mix_rate = 44100;
 int mix_mainvolume = 63;
@@ -39,6 +40,17 @@ void mix_sample_reset(mix_sample *s) {
     s->loopstart = 0;
     s->loopend = 0;
     s->loop = 0;
+}
+
+void mix_reset() {
+    mix_rate = 44100;
+    mix_mainvolume = 63;
+    mix_activechannels = 4;
+    mix_interpolate = 0;
+    std::memset(mix_samples, 0, sizeof mix_samples);
+    std::memset(mix_voices, 0, sizeof mix_voices);
+    std::memset(mix_active, 0, sizeof mix_active);
+    mix_curvoice = nullptr;
 }
 
 void sd_mix_init(int rate) {

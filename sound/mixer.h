@@ -53,6 +53,11 @@ extern mix_voice *mix_curvoice;              // selected pending voice
 void mix_voice_reset(mix_voice *v);
 void mix_sample_reset(mix_sample *s);
 
+// Settings, tables and the selection back to what a fresh process holds:
+// zero-filled voices and sample slots (not their reset state), no voice
+// selected.
+void mix_reset();
+
 // Operations installed into the voice slots.
 void sd_mix_init(int rate);
 void sd_mix_setfunctions();

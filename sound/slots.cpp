@@ -18,3 +18,13 @@ void (*sd_setactivechannels)(int) = nullptr;
 
 const char *sd_errorstr = "";
 const char *sd_devicename = "";
+
+void sd_reset() {
+    sd_init = sd_secondhand = sd_start = sd_stop = sd_shutdown = nullptr;
+    sd_getsample = nullptr;
+    sd_selectchannel = sd_setsample = sd_setamigaperiod = sd_setvolume = sd_setpanning = nullptr;
+    sd_setoffset = nullptr;
+    sd_setmainvolume = sd_setactivechannels = nullptr;
+    sd_errorstr = "";
+    sd_devicename = "";
+}

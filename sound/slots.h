@@ -31,3 +31,6 @@ extern void (*sd_setactivechannels)(int count);
 
 extern const char *sd_errorstr;    // last device error, "" at start
 extern const char *sd_devicename;  // device in use, "" at start
+
+// Every slot null and both texts empty again, as before any set-up.
+void sd_reset();

@@ -6,7 +6,9 @@
 #include "demo/startup.h"
 #include "demo/timeline.h"
 #include "music/driver.h"
+#include "music/loader.h"
 #include "music/player.h"
+#include "sound/mixer.h"
 #include "sound/random.h"
 #include "tools/options.h"
 #include "tools/outfile.h"
@@ -40,12 +42,8 @@ int32_t capture_buffers_due(int32_t tick) {
 // The song is converted in place when loaded, so every run after the first
 // in one process loads a fresh copy of the untouched image.
 static uint8_t *fresh_song() {
-    static std::vector<uint8_t> pristine, copy;
-    if (pristine.empty()) {
-        pristine.assign(formula3, formula3 + formula3_size);
-        pristine.resize(formula3_size + 16, 0);  // guard bytes for the mixer
-    }
-    copy = pristine;
+    static std::vector<uint8_t> copy;
+    copy = pt_guardedcopy(formula3, formula3_size);
     return copy.data();
 }
 
@@ -53,10 +51,9 @@ void capture_begin() {
     // Everything a fresh process starts with.
     random_reset();
     show_reset();
-    for (int i = 0; i < 32; i++) {
-        pt_defaultpan[i] = (i & 3) == 0 || (i & 3) == 3 ? 7 : 9;
-        pt_glissando[i] = pt_pan[i] = 0;
-    }
+    mzx_reset();
+    mix_reset();
+    pt_reset();
 
     build_effect_tables();
     render_setup(44100);

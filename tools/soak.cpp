@@ -204,8 +204,7 @@ int soak_main(int argc, char **argv) {
         }
         image = std::move(m.bytes);
     } else {
-        image.assign(formula3, formula3 + formula3_size);
-        image.resize(formula3_size + modfile_guard_bytes, 0);
+        image = pt_guardedcopy(formula3, formula3_size);
     }
     soak_report r;
     std::string err;

@@ -19,9 +19,9 @@ void start_driver(int mode, const mb_module &m) {
     mzx_mode = mode;
     mzx_setrate(41);
     mix_done = mix_remainder = 0;
+    std::vector<uint8_t> built = mb_build(m);
     std::vector<uint8_t> &img = fix_image();
-    img = mb_build(m);
-    img.resize(img.size() + 2, 0);
+    img = pt_guardedcopy(built.data(), (uint32_t)built.size());
     ASSERT_EQ(mzx_get(img.data()), 1);
     mzx_tickhook = record_tick;
     tick_frames.clear();
@@ -195,4 +195,23 @@ TEST_F(Driver, SyncMatchTestsEveryChannelOfTheCurrentRow) {
     EXPECT_EQ(mzx_syncmatch(&even_rows), 0);
     for (int i = 0; i < 6; i++) mzx_tick();
     EXPECT_EQ(mzx_syncmatch(&even_rows), 1);
+}
+
+TEST_F(Driver, ResetGivesBackTheStartUpState) {
+    start_driver(2, fix_module({{0, "C-2 01 000"}}));
+    std::vector<uint8_t> out(4096);
+    mix_newhand(nullptr, out.data(), 4096);
+    mzx_addcallback(record_tick);
+    ASSERT_NE(mix_remainder, 0);
+    ASSERT_NE(mzx_trigcount[1], 999999);
+    mzx_reset();
+    EXPECT_EQ(mzx_mode, 0);
+    EXPECT_STREQ(mzx_soundmode, "2");
+    EXPECT_EQ(mix_done, 0);
+    EXPECT_EQ(mix_remainder, 0);
+    EXPECT_EQ(mzx_position(), 0);
+    EXPECT_EQ(mzx_tickhook, nullptr);
+    EXPECT_EQ(mzx_cbcount, 0);
+    EXPECT_EQ(mzx_nexthandle, 1);
+    for (int32_t c : mzx_trigcount) EXPECT_EQ(c, 999999);
 }

@@ -178,3 +178,25 @@ TEST(Player, DefaultPansRepeatEveryFourChannels) {
     pt_play();
     for (int c = 0; c < 8; c++) EXPECT_EQ(pt_pan[c], c % 4 == 0 || c % 4 == 3 ? 112 : 144) << c;
 }
+
+TEST(Player, ResetGivesBackTheStartUpState) {
+    // A row that changes what pt_init leaves alone: the default pan (E8),
+    // glissando (E3), the pan (8xx), and the ProTracker setting.
+    ASSERT_EQ(fix_ticks(fix_module({{0, "C-2 01 E8F"}, {1, "C-2 01 E31"}, {2, "C-2 01 840"}}), 20).size(), 20u);
+    pt_protracker = 1;
+    ASSERT_EQ(pt_defaultpan[0], 15);
+    ASSERT_EQ(pt_glissando[0], 1);
+    pt_reset();
+    for (int i = 0; i < 32; i++) {
+        EXPECT_EQ(pt_defaultpan[i], (i & 3) == 0 || (i & 3) == 3 ? 7 : 9) << i;
+        EXPECT_EQ(pt_glissando[i], 0) << i;
+        EXPECT_EQ(pt_pan[i], 0) << i;
+        EXPECT_EQ(pt_cursample[i], 0) << i;
+        EXPECT_EQ(pt_curperiod[i], 0) << i;
+    }
+    EXPECT_EQ(pt_protracker, 0);
+    EXPECT_EQ(pt_songpos, 0);
+    EXPECT_EQ(pt_rowcount, 0);
+    EXPECT_EQ(pt_lineptr, nullptr);
+    EXPECT_EQ(pt_vibratotable, pt_sinetable);
+}

@@ -19,13 +19,9 @@ inline std::vector<uint8_t> &fix_image() {
 // stay independent.
 inline int fix_load(const mb_module &m) {
     rec_install();
-    fix_image() = mb_build(m);
-    fix_image().resize(fix_image().size() + 2, 0);
-    for (int i = 0; i < 32; i++) {
-        pt_defaultpan[i] = (i & 3) == 0 || (i & 3) == 3 ? 7 : 9;
-        pt_glissando[i] = pt_pan[i] = 0;
-    }
-    pt_protracker = 0;
+    std::vector<uint8_t> built = mb_build(m);
+    fix_image() = pt_guardedcopy(built.data(), (uint32_t)built.size());
+    pt_reset();
     int ok = pt_takemod(fix_image().data());
     if (ok) pt_init();
     rec_take();

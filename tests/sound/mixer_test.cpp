@@ -443,3 +443,26 @@ TEST_F(Mixer, OutOfRangeNumbersAndCallsBeforeSelectionAreIgnored) {
 }
 
 }  // namespace
+
+TEST(MixerReset, GivesBackTheStartUpState) {
+    reset_sound(22050);
+    sd_mix_setfunctions();
+    sd_setmainvolume(200);
+    sd_setactivechannels(9);
+    mix_interpolate = 1;
+    sd_selectchannel(3);
+    sd_setvolume(40);
+    int16_t out[16];
+    sd_mix_mono(out, 16, 1);
+    mix_reset();
+    EXPECT_EQ(mix_rate, 44100);
+    EXPECT_EQ(mix_mainvolume, 63);
+    EXPECT_EQ(mix_activechannels, 4);
+    EXPECT_EQ(mix_interpolate, 0);
+    EXPECT_EQ(mix_curvoice, nullptr);
+    const mix_voice zero{};
+    for (const mix_voice *table : {mix_voices, mix_active})
+        for (int i = 0; i < mix_maxvoices; i++)
+            EXPECT_EQ(std::memcmp(&table[i], &zero, sizeof zero), 0) << i << ": zero-filled, not the reset state";
+    for (const mix_sample &s : mix_samples) EXPECT_EQ(s.data, nullptr);
+}

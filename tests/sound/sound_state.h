@@ -6,28 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-inline void clear_slots() {
-    sd_init = sd_secondhand = sd_start = sd_stop = sd_shutdown = nullptr;
-    sd_getsample = nullptr;
-    sd_selectchannel = nullptr;
-    sd_setsample = nullptr;
-    sd_setamigaperiod = nullptr;
-    sd_setvolume = nullptr;
-    sd_setpanning = nullptr;
-    sd_setoffset = nullptr;
-    sd_setmainvolume = nullptr;
-    sd_setactivechannels = nullptr;
-    sd_errorstr = "";
-    sd_devicename = "";
-}
-
 inline void reset_sound(int rate = 44100) {
-    clear_slots();
+    sd_reset();
+    mix_reset();
     sd_mix_init(rate);
-    mix_mainvolume = 63;
-    mix_activechannels = 4;
-    mix_interpolate = 0;
-    mix_curvoice = nullptr;
 }
 
 // Sample bytes with the two guard bytes the slot contract asks for.
