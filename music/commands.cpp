@@ -26,7 +26,7 @@ static void restart(int i, int n) {
     sd_setoffset(0);
 }
 
-void pt_toneslide(int i, int glissando) {
+static void pt_toneslide(int i, int glissando) {
     int32_t &cur = pt_curperiod[i], target = pt_curtarget[i];
     if (cur < target) {
         cur += pt_tporta[i];
@@ -45,24 +45,24 @@ void pt_toneslide(int i, int glissando) {
     }
 }
 
-void pt_vibratostep(int i) {
+static void pt_vibratostep(int i) {
     int d = pt_vibratotable[pt_vibc[i]] * pt_vibd[i] / 127;
     sd_setamigaperiod(pt_curperiod[i] + d);
     pt_vibc[i] = (pt_vibc[i] + pt_vibs[i]) & 63;
 }
 
-void pt_tremolostep(int i) {
+static void pt_tremolostep(int i) {
     int v = pt_curvol[i] + pt_tremolotable[pt_trmc[i]] * pt_trmd[i] / 127;
     pt_trmc[i] = (pt_trmc[i] + pt_trms[i]) & 63;
     sd_setvolume(v < 0 ? 0 : v > 64 ? 64 : v);
 }
 
-void pt_volumeslide(int i, int p) {
+static void pt_volumeslide(int i, int p) {
     int v = p >= 16 ? pt_curvol[i] + (p >> 4) : pt_curvol[i] - (p & 15);
     setvol(i, v < 0 ? 0 : v > 64 ? 64 : v);
 }
 
-int pt_delayfires(int y) {
+static int pt_delayfires(int y) {
     if (y == 0) return 0;
     return pt_vbcount == y || (y >= pt_vbtempo && pt_vbcount == pt_vbtempo - 1);
 }
@@ -134,7 +134,7 @@ static void positionjump(int, const uint8_t *cell) {
     pt_rowcount = 63;
     pt_songpos = cell[3] - 1;
     if (pt_protracker) pt_firstline = 0;
-    pt_jumped = 1;
+    pt_notejump();
 }
 
 // C: set volume, not limited to 64.
@@ -146,7 +146,7 @@ static void patternbreak(int, const uint8_t *cell) {
     int row = hi(cell) * 10 + lo(cell);
     pt_rowcount = 63;
     pt_firstline = row > 63 ? 0 : row;
-    pt_jumped = 1;
+    pt_notejump();
 }
 
 // E1, E2: fine portamento by exactly 1.

@@ -15,10 +15,3 @@ typedef void (*pt_action)(int channel, const uint8_t *cell);
 // Null where a command does nothing at that tick.
 extern const pt_action pt_tick0fx[32];
 extern const pt_action pt_tickfx[32];
-
-// Shared steps of the continuous commands.
-void pt_toneslide(int i, int glissando);  // tone portamento towards the target
-void pt_vibratostep(int i);
-void pt_tremolostep(int i);
-void pt_volumeslide(int i, int p);
-int pt_delayfires(int y);  // note cut / note delay timing at a later tick

@@ -50,7 +50,8 @@ int32_t pt_tagchannels(const uint8_t *tag) {
     return pt_modchannels[i];
 }
 
-int32_t pt_periodnote(uint32_t period) {
+// Note index of a stored 12-bit period: the first row-0 entry not above it.
+static int32_t pt_periodnote(uint32_t period) {
     int32_t j = 0;
     while (j < pt_nonote && period < pt_periodtable[j]) j++;
     return j;

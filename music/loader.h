@@ -44,9 +44,6 @@ int32_t pt_tagchannels(const uint8_t *tag);
 // sample, note index (84 = none), effect, parameter.
 void pt_convertpattern(uint8_t *pattern);
 
-// Note index of a stored 12-bit period: the first row-0 entry not above it.
-int32_t pt_periodnote(uint32_t period);
-
 // 1 on success; 0 for an unknown tag, with pt_errorstr set.
 int pt_takemod(uint8_t *image);
 

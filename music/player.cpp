@@ -13,7 +13,8 @@ int32_t pt_firstline, pt_vbtempo, pt_bpmtempo, pt_vbcount, pt_curpattern;
 uint8_t *pt_lineptr;
 const int16_t *pt_vibratotable = pt_sinetable;
 const int16_t *pt_tremolotable = pt_sinetable;
-int32_t pt_jumped, pt_rowheld;
+static int32_t pt_jumped;   // a B or D ran on the current row
+static int32_t pt_rowheld;  // the current row was held by a pattern delay
 int32_t pt_protracker;
 
 int32_t pt_cursample[32], pt_curvol[32], pt_curnote[32];
@@ -67,6 +68,10 @@ void pt_init() {
         pt_ramptable[i] = (int16_t)(255 - 8 * i);
     }
 }
+
+void pt_notejump() { pt_jumped = 1; }
+
+int pt_rowisheld() { return pt_rowheld; }
 
 // Counts down the pending pattern delays; 1 when any was pending, so that
 // the row is held for another round of ticks.

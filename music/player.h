@@ -17,8 +17,6 @@ extern int32_t pt_curpattern;           // pattern of the current order position
 extern uint8_t *pt_lineptr;             // first converted cell of the current row
 extern const int16_t *pt_vibratotable;  // waveforms shared by all channels
 extern const int16_t *pt_tremolotable;
-extern int32_t pt_jumped;   // a B or D ran on the current row
-extern int32_t pt_rowheld;  // the current row was held by a pattern delay
 
 // Player setting, left alone by pt_init: 0 (the show) sequences rows by the
 // player's own rules; 1 adds ProTracker's three rules that real modules are
@@ -41,6 +39,13 @@ extern uint8_t pt_defaultpan[32];
 
 void pt_init();
 void pt_play();
+
+// Called by the B and D commands: the row that follows is the target of a
+// jump or break, which ProTracker's rules skip when this row was held.
+void pt_notejump();
+// 1 from the tick at which a pattern delay holds the current row until the
+// next row starts; 0 otherwise.
+int pt_rowisheld();
 
 // Every player global back to the value a fresh process starts with,
 // including what pt_init leaves alone (default pans, glissando, pans, the

@@ -93,7 +93,7 @@ static void on_tick() {
     if (pt_vbtempo == 0) {
         // Speed 0: the position never moves again; keep this tick's audio.
         run.stop_frame = (run.protracker ? run.tick_frame : render_tick_frame()) + (uint64_t)run.tick_frames;
-    } else if (pt_vbcount == 0 && !pt_rowheld) {
+    } else if (pt_vbcount == 0 && !pt_rowisheld()) {
         note_row();
     }
 }
