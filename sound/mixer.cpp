@@ -17,30 +17,13 @@ mix_voice mix_active[mix_maxvoices];
 mix_voice *mix_curvoice = nullptr;
 
 void mix_voice_reset(mix_voice *v) {
-    v->data = nullptr;
-    v->sample = 0;
-    v->volume = 0;
-    v->posfrac = 0;
-    v->pos = 0;
-    v->stepfrac = 0;
-    v->step = 0;
-    v->loopstart = 0;
-    v->loopend = 0;
-    v->loop = 0;
-    v->length = 0;
+    *v = mix_voice{};
     v->pan = 127;
-    v->reserved = 0;
     v->stepchanged = 1;
     v->poschanged = 1;
 }
 
-void mix_sample_reset(mix_sample *s) {
-    s->data = nullptr;
-    s->length = 0;
-    s->loopstart = 0;
-    s->loopend = 0;
-    s->loop = 0;
-}
+void mix_sample_reset(mix_sample *s) { *s = mix_sample{}; }
 
 void mix_reset() {
     mix_rate = 44100;
