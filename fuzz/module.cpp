@@ -1,5 +1,5 @@
 // libFuzzer target for module files from outside: the checking step and the
-// loader on a copy of the input followed by 16 zero guard bytes, then the
+// loader on a copy of the input followed by its zero guard bytes, then the
 // player and the mixer through the live audio callback (mix_newhand) on what
 // loaded. Any read outside the copy, undefined behaviour or a checked image
 // that the loader refuses is a finding.
@@ -20,7 +20,6 @@
 #include <cstring>
 #include <vector>
 
-constexpr size_t fuzz_guard_bytes = 16;
 constexpr size_t fuzz_max_bytes = 4u << 20;
 // The show's cadence for a few buffers, then a fast tick rate (10 frames
 // per tick at 44100 Hz) so that every input gets thousands of ticks, each
@@ -31,7 +30,6 @@ constexpr int fuzz_fast_buffers = 15;
 
 static uint8_t fuzz_out[render_buffer_frames * 2];
 static int16_t fuzz_stereo[2 * 1075];
-static uint8_t fuzz_defaultpan[32];
 
 static void fuzz_mix_variants() {
     mix_interpolate = 1;
@@ -48,23 +46,18 @@ static void fuzz_mix_variants() {
     }
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    std::memcpy(fuzz_defaultpan, pt_defaultpan, sizeof fuzz_defaultpan);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > fuzz_max_bytes) return 0;
-    // Exactly the bytes a file reader hands over: the image, then the guard.
-    std::vector<uint8_t> image(data, data + size);
-    image.resize(size + fuzz_guard_bytes, 0);
+    // Exactly the bytes a file reader hands over: the image, then the guard,
+    // in a block of just that size, so that a read past it is a finding.
+    std::vector<uint8_t> image = pt_guardedcopy(data, (uint32_t)size);
     int options = size > 0 ? data[0] : 0;
 
     // The same start on every input: state that pt_init leaves alone too.
     random_reset();
-    std::memcpy(pt_defaultpan, fuzz_defaultpan, sizeof pt_defaultpan);
-    std::memset(pt_glissando, 0, sizeof pt_glissando);
-    std::memset(pt_pan, 0, sizeof pt_pan);
+    mzx_reset();
+    mix_reset();
+    pt_reset();
     int width = render_setup(options & 1 ? 22050 : 44100);
 
     if (!pt_checkmod(image.data(), (uint32_t)size)) return 0;

@@ -39,8 +39,10 @@ uint32_t rb_getbyte() { return rb_src[rb_ofs++]; }
 void rb_skip(int32_t n) { rb_ofs += n; }
 
 std::vector<uint8_t> pt_guardedcopy(const uint8_t *image, uint32_t size) {
-    std::vector<uint8_t> copy(image, image + size);
-    copy.resize((size_t)size + pt_guardbytes, 0);
+    // One block of exactly this size: under the sanitizers a read past the
+    // guard is caught, not hidden by spare capacity.
+    std::vector<uint8_t> copy((size_t)size + pt_guardbytes, 0);
+    if (size) std::memcpy(copy.data(), image, size);
     return copy;
 }
 

@@ -30,7 +30,7 @@ bool module_file_read(const std::string &path, module_file *m, std::string *err)
         return false;
     }
     m->size = (uint32_t)m->bytes.size();
-    m->bytes.resize(m->bytes.size() + modfile_guard_bytes, 0);
+    m->bytes.resize(m->bytes.size() + pt_guardbytes, 0);
     if (!pt_checkmod(m->bytes.data(), m->size)) {
         *err = path + ": " + pt_errorstr;
         return false;

@@ -6,10 +6,9 @@
 #include <vector>
 
 constexpr uint32_t modfile_max_bytes = 64u << 20;
-constexpr uint32_t modfile_guard_bytes = 16;
 
 struct module_file {
-    std::vector<uint8_t> bytes;  // size + guard bytes, the guard zero
+    std::vector<uint8_t> bytes;  // size + pt_guardbytes (music/loader.h), the guard zero
     uint32_t size;
 };
 

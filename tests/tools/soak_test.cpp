@@ -1,5 +1,6 @@
 // The soak: the period it finds, the repeat check, and an hour of the song.
 #include "assets/assets.h"
+#include "music/loader.h"
 #include "tests/support/modbuilder.h"
 #include "tools/modfile.h"
 #include "tools/soak.h"
@@ -8,9 +9,8 @@
 #include <vector>
 
 namespace {
-std::vector<uint8_t> with_guard(std::vector<uint8_t> img) {
-    img.resize(img.size() + modfile_guard_bytes, 0);
-    return img;
+std::vector<uint8_t> with_guard(const std::vector<uint8_t> &img) {
+    return pt_guardedcopy(img.data(), (uint32_t)img.size());
 }
 
 mb_module patterns(int songlen, int restart, std::vector<std::map<int, std::string>> p) {
