@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +30,21 @@ int layer_of(const std::string &path) {
     return layer_none;
 }
 
+// The path of a line '#include "path"' (spaces allowed around the '#'),
+// false for any other line.
+bool quoted_include(const std::string &line, std::string *path) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"') return false;
+    size_t end = line.find('"', i + 1);
+    if (end == std::string::npos) return false;
+    *path = line.substr(i + 1, end - i - 1);
+    return true;
+}
+
 // The offending include lines of one file, "file:line: text", empty when it
 // keeps to its layer. A path that climbs out with "../" is refused as well,
 // since it would slip past the check.
@@ -38,13 +52,11 @@ std::vector<std::string> layer_faults(const std::string &file, const std::string
     std::vector<std::string> faults;
     const int own = layer_of(file);
     if (own == layer_none) return faults;
-    static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::istringstream in(text);
     std::string line;
     for (int n = 1; std::getline(in, line); n++) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include_line)) continue;
-        const std::string target = m[1];
+        std::string target;
+        if (!quoted_include(line, &target)) continue;
         const int to = layer_of(target);
         if (target.find("../") != std::string::npos || to > own)
             faults.push_back(file + ":" + std::to_string(n) + ": " + line);
