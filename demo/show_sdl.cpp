@@ -1,5 +1,6 @@
 #include "demo/show.h"
 #include "demo/blit.h"
+#include "demo/events_sdl.h"
 #include "demo/keys.h"
 #include "demo/pacing.h"
 #include "demo/screen_sdl.h"
@@ -16,16 +17,6 @@
 // handle; a handler installed first is kept by SDL, so these still end it.
 static volatile std::sig_atomic_t stop_signal;
 static void on_stop_signal(int sig) { stop_signal = sig; }
-
-static void handle_pending_events() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_KEYDOWN)
-            handle_event(e.type, e.key.keysym.sym);
-        else
-            handle_event(e.type, 0);
-    }
-}
 
 // Started with descriptor 0, 1 or 2 closed (`orvalis >&-`), the next file
 // opened, the X connection, would take its number and the start-up lines
@@ -68,6 +59,8 @@ int show_main(int argc, char **argv) {
             return 1;
         }
     }
+
+    open_pad();
 
     if (!show_load_music())
         std::fprintf(stderr, "orvalis: no sound (%s: %s), playing silently\n", sd_errorstr, SDL_GetError());
