@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the core (everything but the SDL front end) for the machine
 # the show is made for, an ARMv4T core with no floating-point unit, and runs
-# its tests under qemu-arm: the unit tests, the scan for instructions ARMv4T
-# lacks, the check that no per-pixel or per-sample function does floating
-# point, the comparison of its pictures and sound with the host build's, and
-# the instruction counter of bench/arm with its driver.
+# its tests under qemu-arm. In build-arm/, on the ARMv4T runtime
+# (scripts/v4t_runtime.sh) and under an ARMv4T CPU model: the scan of every
+# object and linked program for instructions ARMv4T lacks, the check that no
+# per-pixel or per-sample function does floating point, the comparison of
+# its pictures and sound with the host build's, and the instruction counter
+# of bench/arm with its driver. In build-arm-debian/, on Debian's armel
+# runtime: the unit tests.
 #   scripts/arm.sh [--build-only] [HOST_BUILD]    HOST_BUILD defaults to build/
 # --build-only stops before the tests (bench/report.sh counts with the build).
 # The media generators only run on the host, so the host build gives them.
@@ -13,8 +16,8 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 install_missing g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user googletest
 
-# libpng and zlib for ARM: Debian's armel packages, unpacked rather than
-# installed (their versions need not match the host's, which multi-arch
+# libpng and zlib for the unit tests' ARM build: Debian's armel packages
+# (ARMv5TE), unpacked rather than installed (their versions need not match the host's, which multi-arch
 # installation would demand).
 arm_deps() {
     local dir=$1 pkgs="libpng-dev libpng16-16 zlib1g-dev zlib1g"
@@ -42,11 +45,29 @@ fi
 host=$(realpath "${1:-build}")
 [ -f "$host/CMakeCache.txt" ] || { echo "arm.sh: no host build in $host (run ./test.sh first)" >&2; exit 1; }
 cmake --build "$host" --target orvalis_media
-mkdir -p build-arm
-arm_deps "$PWD/build-arm/deps"
-build_tree build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-    -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF -DORVALIS_ARM_DEPS="$PWD/build-arm/deps" \
-    -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host"
+arm_common=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF
+    -DORVALIS_ASSET_DIR="$host/assets/media")
+
+# The programs, their checks and the counts, on the ARMv4T runtime (built
+# once, then reused while its inputs are unchanged). A tree built before, or
+# on another build of the runtime, starts afresh: the toolchain's flags only
+# enter at the first configuration, and the runtime's libraries are no
+# dependency of the links.
+scripts/v4t_runtime.sh build-arm/v4t
+if ! cmp -s build-arm/v4t/stamp build-arm/v4t-stamp-used; then
+    find build-arm -mindepth 1 -maxdepth 1 ! -name v4t -exec rm -rf {} +
+    cp build-arm/v4t/stamp build-arm/v4t-stamp-used
+fi
+build_tree build-arm "${arm_common[@]}" -DORVALIS_HOST_BUILD="$host" -DORVALIS_ARM_RUNTIME=v4t \
+    -DORVALIS_ARM_V4T_DIR="$PWD/build-arm/v4t"
 [ $test = 1 ] || exit 0
-cd build-arm
+
+# The GoogleTest unit tests on Debian's runtime (ARMv5TE): GoogleTest needs
+# the whole C++ library, which exists for armel only in that build.
+mkdir -p build-arm-debian
+arm_deps "$PWD/build-arm-debian/deps"
+build_tree build-arm-debian "${arm_common[@]}" -DORVALIS_ARM_RUNTIME=debian \
+    -DORVALIS_ARM_DEPS="$PWD/build-arm-debian/deps"
+(cd build-arm && ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-})
+cd build-arm-debian
 ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a static ARM program under qemu-arm with the instruction counter
-# (bench/arm/icount.c) and names its counts: the program marks intervals
+# Runs a static ARM program under qemu-arm, on an ARMv4T core model
+# (ti925t), with the instruction counter (bench/arm/icount.c) and names its
+# counts: the program marks intervals
 # with count_begin()/count_end_as(LABEL) (bench/arm/count.h).
 #   count.sh PLUGIN NM PROGRAM [ARGS...]
 # Prints the program's standard output with each "interval LABEL" line
@@ -24,7 +25,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rc=0
-qemu-arm -d plugin -D "$tmp/counts" -plugin "$plugin,begin=$begin,end=$end" "$prog" "$@" >"$tmp/out" || rc=$?
+qemu-arm -cpu ti925t -d plugin -D "$tmp/counts" -plugin "$plugin,begin=$begin,end=$end" "$prog" "$@" >"$tmp/out" || rc=$?
 awk -v counts="$tmp/counts" -v prog="$prog" '
 BEGIN {
     while ((getline line < counts) > 0) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Proves that objects hold only instructions an ARMv4T core (ARM920T) can
-# run. The cross compiler's default is ARMv5TE, and the assembler takes later
-# instructions inside an ".arch" directive, so the disassembly is what shows
-# it: every ARM-mode instruction must be one of ARMv4T's, and every object
-# must be marked as built for ARMv4T.
+# Proves that objects, and programs as linked (their runtime included), hold
+# only instructions an ARMv4T core (ARM920T) can run. The cross compiler's
+# default is ARMv5TE, Debian's armel libraries are built for it, and the
+# assembler takes later instructions inside an ".arch" directive, so the
+# disassembly is what shows it: every ARM-mode instruction must be one of
+# ARMv4T's, and every file must be marked as built for ARMv4T (a linked
+# program carries the latest architecture of its parts).
 #
-#   v4tcheck.sh OBJDUMP READELF OBJECT_OR_ARCHIVE...
+#   v4tcheck.sh OBJDUMP READELF OBJECT_ARCHIVE_OR_PROGRAM...
 #
 # An argument @LIST stands for the files named in LIST, one a line.
 #

@@ -33,3 +33,12 @@ uint32_t fixture_later_asm(uint32_t x, uint32_t *p) {
 // encoding with no defined result (the assembler would refuse to write it).
 void fixture_unpredictable() { __asm__ volatile(".inst 0xe1b000b0" ::: "r0", "memory"); }
 #endif
+
+#ifdef FIXTURE_MAIN
+// A whole program: an integer division the compiler hands to a helper
+// routine (__aeabi_uidiv), so that the runtime it is linked with shows.
+int main(int argc, char **) {
+    volatile uint32_t n = 1000u * static_cast<uint32_t>(argc), d = static_cast<uint32_t>(argc) + 6u;
+    return fixture_leading_zeros(n / d) == 99 ? 1 : 0;
+}
+#endif

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The ARMv4T check must pass code built for ARMv4T and fail each way later
-# instructions get into an object.
-#   v4tcheck_selftest.sh OBJDUMP READELF V4T.o ASM.o V5TE.o THUMB.o
+# instructions get into an object or a linked program.
+#   v4tcheck_selftest.sh OBJDUMP READELF V4T.o ASM.o V5TE.o THUMB.o LINKED_V4T LINKED_DEBIAN
+# LINKED_V4T is the fixture linked with the ARMv4T runtime, LINKED_DEBIAN
+# the same code linked with Debian's armel C library and compiler helpers.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 objdump=$1 readelf=$2
-declare -A obj=([v4t]=$3 [asm]=$4 [v5te]=$5 [thumb]=$6)
+declare -A obj=([v4t]=$3 [asm]=$4 [v5te]=$5 [thumb]=$6 [linked]=$7 [debian]=$8)
 
 # name | object | exit | text expected in the output (after "!": not in it)
 cases=(
@@ -17,6 +19,9 @@ cases=(
 "clz chosen by the compiler|v5te|1|fixture_leading_zeros(unsigned int) uses clz"
 "blx chosen by the compiler|v5te|1|fixture_call(int (*)(int), int) uses blx"
 "Thumb code|thumb|1|fixture_call(int (*)(int), int) uses Thumb code"
+"a program on the ARMv4T runtime passes|linked|0|1 files, ARMv4T only"
+"a helper of Debian's runtime in a program|debian|1|v4tcheck_fixture_debian:__udivsi3 uses clz"
+"Debian's C library in a program|debian|1|v4tcheck_fixture_debian:__libc_start_main uses blx"
 )
 
 . "$here/expect.sh"
