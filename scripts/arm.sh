@@ -71,3 +71,8 @@ build_tree build-arm-debian "${arm_common[@]}" -DORVALIS_ARM_RUNTIME=debian \
 (cd build-arm && ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-})
 cd build-arm-debian
 ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}
+cd ..
+
+# The show as a handheld runs it: its package, built, scanned and started.
+scripts/device.sh "$host"
+bash tests/arm/device_check.sh build-device

@@ -75,9 +75,12 @@ void __throw_system_error(int) { fail("std::system_error", nullptr); }
 }  // namespace std
 
 extern "C" {
-// The handle of this program for destructors registered at exit (a C++
-// compiler's start files give it otherwise).
+// The handle of this program for destructors registered at exit. The
+// compiler's start files give it where they are linked: with the device's
+// C library (scripts/device.sh), not with musl's.
+#ifndef __GLIBC__
 __attribute__((visibility("hidden"))) void *__dso_handle = &__dso_handle;
+#endif
 
 [[noreturn]] void __cxa_pure_virtual() { fail("pure virtual function called", nullptr); }
 [[noreturn]] void __cxa_deleted_virtual() { fail("deleted virtual function called", nullptr); }

@@ -7,8 +7,11 @@
 # ARMv4T's, and every file must be marked as built for ARMv4T (a linked
 # program carries the latest architecture of its parts).
 #
-#   v4tcheck.sh OBJDUMP READELF OBJECT_ARCHIVE_OR_PROGRAM...
+#   v4tcheck.sh [--code-only] OBJDUMP READELF OBJECT_ARCHIVE_OR_PROGRAM...
 #
+# --code-only leaves out the mark, for a program linked against a device's
+# own C library: its start files carry the mark of the distribution's
+# default (ARMv5TE) while their code, scanned with the rest, is ARMv4T's.
 # An argument @LIST stands for the files named in LIST, one a line.
 #
 # The check keeps a list of what ARMv4T has rather than of what it lacks, so
@@ -16,8 +19,13 @@
 # uxtb, ldrex, movw, udiv, ...) fails it, named with the function holding it,
 # and so does any encoding objdump marks <UNPREDICTABLE>.
 set -euo pipefail
+mark=1
+if [ "${1:-}" = --code-only ]; then
+    mark=0
+    shift
+fi
 if [ $# -lt 3 ]; then
-    echo "usage: $0 OBJDUMP READELF OBJECT_OR_ARCHIVE..." >&2
+    echo "usage: $0 [--code-only] OBJDUMP READELF OBJECT_OR_ARCHIVE..." >&2
     exit 2
 fi
 objdump=$1 readelf=$2
@@ -39,7 +47,7 @@ done
 
 status=0
 # The build attribute says what the compiler was asked for.
-"$readelf" -A "$@" 2>&1 | awk -v first="$1" '
+[ $mark = 0 ] || "$readelf" -A "$@" 2>&1 | awk -v first="$1" '
 BEGIN { file = first }
 /^File: / { file = substr($0, 7); next }
 /Tag_CPU_arch:/ {

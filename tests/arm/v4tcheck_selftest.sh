@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 objdump=$1 readelf=$2
 declare -A obj=([v4t]=$3 [asm]=$4 [v5te]=$5 [thumb]=$6 [linked]=$7 [debian]=$8)
 
-# name | object | exit | text expected in the output (after "!": not in it)
+# name | [option] object | exit | text expected in the output (after "!": not in it)
 cases=(
 "ARMv4T code passes|v4t|0|1 files, ARMv4T only"
 "later instructions by inline assembly|asm|1|fixture_later_asm(unsigned int, unsigned int*) uses clz ldrd strd pld smulbb smlabb qadd uxtb, not ARMv4T"
@@ -22,12 +22,20 @@ cases=(
 "a program on the ARMv4T runtime passes|linked|0|1 files, ARMv4T only"
 "a helper of Debian's runtime in a program|debian|1|v4tcheck_fixture_debian:__udivsi3 uses clz"
 "Debian's C library in a program|debian|1|v4tcheck_fixture_debian:__libc_start_main uses blx"
+"the code alone, built for ARMv5TE|--code-only v5te|1|!is built for"
+"the code alone still finds Debian's helper|--code-only debian|1|v4tcheck_fixture_debian:__udivsi3 uses clz"
+"the code alone passes ARMv4T code|--code-only linked|0|1 files, ARMv4T only"
 )
 
 . "$here/expect.sh"
 for c in "${cases[@]}"; do
     IFS='|' read -r name which rc text <<<"$c"
-    out=$(bash "$here/v4tcheck.sh" "$objdump" "$readelf" "${obj[$which]}" 2>&1)
+    opt=()
+    if [ "${which#--code-only }" != "$which" ]; then
+        opt=(--code-only)
+        which=${which#--code-only }
+    fi
+    out=$(bash "$here/v4tcheck.sh" "${opt[@]}" "$objdump" "$readelf" "${obj[$which]}" 2>&1)
     expect "$name" "$rc" $? "$text" "$out"
 done
 exit $failed
