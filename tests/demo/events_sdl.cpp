@@ -55,27 +55,32 @@ TEST(EventsSdl, PadEventsActAsTheKeysTheyStandFor) {
         frame_settings_t (*edit)(frame_settings_t);
     };
     const Case cases[] = {
-        {"Start", {button(pad_start)},
+        {"Start",
+         {button(pad_start)},
          [](frame_settings_t f) {
              f.quit = true;
              return f;
          }},
-        {"L", {button(pad_l)},
+        {"L",
+         {button(pad_l)},
          [](frame_settings_t f) {
              f.feedback = 1;
              return f;
          }},
-        {"R", {button(pad_r)},
+        {"R",
+         {button(pad_r)},
          [](frame_settings_t f) {
              f.blur = 1;
              return f;
          }},
-        {"X", {button(pad_x)},
+        {"X",
+         {button(pad_x)},
          [](frame_settings_t f) {
              f.blox = 1;
              return f;
          }},
-        {"Y", {button(pad_y)},
+        {"Y",
+         {button(pad_y)},
          [](frame_settings_t f) {
              f.film = 1;
              return f;
@@ -91,26 +96,29 @@ TEST(EventsSdl, PadEventsActAsTheKeysTheyStandFor) {
         {"pad down-right", {button(pad_down_right)}, nullptr},
         {"stick down", {axis(pad_vertical_axis, 32767)}, nullptr},
         {"hat down", {hat(hat_down)}, nullptr},
-        {"unmapped: Select, left, right, volume", {button(pad_select), button(pad_left), button(pad_right),
-                                                   button(pad_volume_up), button(99)},
+        {"unmapped: Select, left, right, volume",
+         {button(pad_select), button(pad_left), button(pad_right), button(pad_volume_up), button(99)},
          [](frame_settings_t f) { return f; }},
-        {"released buttons, sideways stick and hat", {released(pad_start), axis(0, 32767), hat(hat_left)},
+        {"released buttons, sideways stick and hat",
+         {released(pad_start), axis(0, 32767), hat(hat_left)},
          [](frame_settings_t f) { return f; }},
         {"a second joystick", {button(pad_start, 1)}, [](frame_settings_t f) { return f; }},
-        {"two buttons in one frame add up", {button(pad_l), button(pad_l), button(pad_r)},
+        {"two buttons in one frame add up",
+         {button(pad_l), button(pad_l), button(pad_r)},
          [](frame_settings_t f) {
              f.feedback = 2;
              f.blur = 1;
              return f;
          }},
-        {"a stick held up presses once", {axis(1, -20000), axis(1, -30000), axis(1, -12000), axis(1, -20000)},
-         nullptr},
-        {"the stick back to the middle and up again", {axis(1, -20000), axis(1, 0), axis(1, -20000)},
+        {"a stick held up presses once", {axis(1, -20000), axis(1, -30000), axis(1, -12000), axis(1, -20000)}, nullptr},
+        {"the stick back to the middle and up again",
+         {axis(1, -20000), axis(1, 0), axis(1, -20000)},
          [](frame_settings_t f) {
              f.video_speed = (float)((double)(float)(1.0 + 0.05) + 0.05);
              return f;
          }},
-        {"a button and a direction in one frame", {button(pad_x), button(pad_down)},
+        {"a button and a direction in one frame",
+         {button(pad_x), button(pad_down)},
          [](frame_settings_t f) {
              f.blox = 1;
              f.video_speed = (float)(1.0 - 0.05);
