@@ -43,6 +43,7 @@ void pt_reset() {
                            pt_trms,      pt_pattloopstart, pt_pattloop, pt_pattdelay, pt_glissando, pt_pan};
     for (int32_t *a : channels) std::fill_n(a, 32, 0);
     std::copy_n(pt_startpan, 32, pt_defaultpan);
+    pt_commands_reset();
 }
 
 void pt_init() {
@@ -63,6 +64,7 @@ void pt_init() {
     pt_jumped = pt_rowheld = 0;
     pt_vibratotable = pt_sinetable;
     pt_tremolotable = pt_sinetable;
+    pt_commands_reset();
     for (int i = 0; i < 64; i++) {
         pt_randtable[i] = (int16_t)(random_next() % 511 - 256);
         pt_ramptable[i] = (int16_t)(255 - 8 * i);
@@ -120,6 +122,7 @@ static void pt_tick0(int i, const uint8_t *cell, int cmd) {
             sd_setamigaperiod(pt_curperiod[i]);
             if (e != 9) sd_setoffset(0);
             pt_curnote[i] = n;
+            if (pt_protracker) pt_notestarts(i);
         }
     }
     if (pt_tick0fx[cmd]) pt_tick0fx[cmd](i, cell);
@@ -145,6 +148,10 @@ void pt_play() {
         const uint8_t *cell = pt_lineptr + i * 4;
         int cmd = pt_command(cell);
         sd_selectchannel(i);
+        // ProTracker hands the channel's own period to the voice on every
+        // tick before the command runs, so a pitch that an arpeggio or a
+        // vibrato bent lasts only as long as the command.
+        if (pt_protracker && pt_curperiod[i] != 0) sd_setamigaperiod(pt_curperiod[i]);
         if (pt_vbcount == 0)
             pt_tick0(i, cell, cmd);
         else if (pt_tickfx[cmd])

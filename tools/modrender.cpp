@@ -200,6 +200,7 @@ static int modrender_run(int argc, char **argv) {
     }
     int width = render_setup(rate);
     pt_protracker = protracker;
+    mix_endsilent = protracker;
     if (!mzx_get(mod.bytes.data())) {
         std::fprintf(stderr, "modrender: %s: %s\n", in.c_str(), pt_errorstr);
         return 1;
@@ -307,5 +308,6 @@ int modrender_main(int argc, char **argv) {
     mzx_tickhook = nullptr;
     mix_monohook = nullptr;
     pt_protracker = 0;
+    mix_endsilent = 0;
     return status;
 }

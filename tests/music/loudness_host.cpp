@@ -49,17 +49,6 @@ double correlation(const std::vector<double> &a, const std::vector<double> &b) {
     }
     return ab / std::sqrt(aa * bb);
 }
-
-std::vector<uint8_t> read_all(const std::string &path) {
-    std::vector<uint8_t> out;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
-    return out;
-}
 }  // namespace
 
 TEST(RealModules, ProTrackerLoudnessFollowsAReferencePlayer) {
