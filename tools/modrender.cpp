@@ -105,8 +105,42 @@ static void on_tick() {
     }
 }
 
-// The meter looks at each block's extremes alone (two compares a sample);
-// only a block whose extremes pass full scale is counted sample by sample.
+// The lowest and highest of n values, four lanes at a time where the machine
+// has vectors (the compiler splits the lanes elsewhere).
+typedef int32_t meter_lanes __attribute__((vector_size(16)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks.
+[[gnu::target_clones("sse4.1", "default")]]
+#endif
+static void
+block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
+    int32_t lo = acc[0], hi = acc[0];
+    int k = 0;
+    if (n >= 4) {
+        meter_lanes vlo, vhi;
+        std::memcpy(&vlo, acc, sizeof vlo);
+        vhi = vlo;
+        for (; k + 4 <= n; k += 4) {
+            meter_lanes v;
+            std::memcpy(&v, acc + k, sizeof v);
+            vlo = v < vlo ? v : vlo;
+            vhi = v > vhi ? v : vhi;
+        }
+        for (int j = 0; j < 4; j++) {
+            lo = vlo[j] < lo ? vlo[j] : lo;
+            hi = vhi[j] > hi ? vhi[j] : hi;
+        }
+    }
+    for (; k < n; k++) {
+        lo = acc[k] < lo ? acc[k] : lo;
+        hi = acc[k] > hi ? acc[k] : hi;
+    }
+    *lo_out = lo;
+    *hi_out = hi;
+}
+
+// The meter looks at each block's extremes alone; only a block whose
+// extremes pass full scale is counted sample by sample.
 static void on_mix(int32_t *acc, int count) {
     if (run.gain_q16 != 65536)
         for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * run.gain_q16) >> 16);
@@ -114,11 +148,8 @@ static void on_mix(int32_t *acc, int count) {
     int n = run.mixed >= keep ? 0 : keep - run.mixed < (uint64_t)count ? (int)(keep - run.mixed) : count;
     run.mixed += (uint64_t)count;
     if (n == 0) return;
-    int32_t lo = acc[0], hi = acc[0];
-    for (int k = 1; k < n; k++) {
-        lo = acc[k] < lo ? acc[k] : lo;
-        hi = acc[k] > hi ? acc[k] : hi;
-    }
+    int32_t lo, hi;
+    block_extremes(acc, n, &lo, &hi);
     int64_t peak = -(int64_t)lo > (int64_t)hi ? -(int64_t)lo : (int64_t)hi;
     if (peak > run.peak) run.peak = peak;
     if (lo < run.clip_lo || hi > run.clip_hi)
