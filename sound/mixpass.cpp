@@ -41,7 +41,8 @@ void mix_takevoice(mix_voice *pending, mix_voice *active) {
         active->pos = pos;
         active->posfrac = posfrac;
     }
-    if (pending->stepchanged) {
+    // A voice started again after a silent end plays at the rate last set.
+    if (pending->stepchanged || ended) {
         pending->stepchanged = 0;
     } else {
         active->step = step;
