@@ -28,6 +28,8 @@ static void restart(int i, int n) {
 
 static void pt_toneslide(int i, int glissando) {
     int32_t &cur = pt_curperiod[i], target = pt_curtarget[i];
+    // By ProTracker's rules the target is 0 until a tone portamento aims it.
+    if (pt_protracker && target == 0) target = cur;
     if (cur < target) {
         cur += pt_tporta[i];
         if (cur > target) cur = target;
@@ -100,14 +102,20 @@ static void arpeggio(int i, const uint8_t *cell) {
     sd_setamigaperiod(pt_period(pt_curfine[i], n > pt_nonote ? pt_nonote : n));
 }
 
-// 1, 2: portamento up and down, within the table's extremes.
+// The limits of the slides: the table's extremes in the show, ProTracker's
+// three octaves (B-3 to C-1 in its own naming) by its rules.
+constexpr int pt_protracker_minperiod = 113, pt_protracker_maxperiod = 856;
+static int slidemin() { return pt_protracker ? pt_protracker_minperiod : pt_minperiod; }
+static int slidemax() { return pt_protracker ? pt_protracker_maxperiod : pt_maxperiod; }
+
+// 1, 2: portamento up and down, within the limits.
 static void portaup(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] - cell[3];
-    setperiod(i, p < pt_minperiod ? pt_minperiod : p);
+    setperiod(i, p < slidemin() ? slidemin() : p);
 }
 static void portadown(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] + cell[3];
-    setperiod(i, p > pt_maxperiod ? pt_maxperiod : p);
+    setperiod(i, p > slidemax() ? slidemax() : p);
 }
 
 // 3: tone portamento; 5: the same with a volume slide, never glissando.
@@ -178,11 +186,11 @@ static int finestep(const uint8_t *cell) { return pt_protracker ? lo(cell) : 1; 
 // E1, E2: fine portamento.
 static void fineup(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] - finestep(cell);
-    if (pt_curperiod[i] > pt_minperiod) setperiod(i, p < pt_minperiod ? pt_minperiod : p);
+    if (pt_curperiod[i] > slidemin()) setperiod(i, p < slidemin() ? slidemin() : p);
 }
 static void finedown(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] + finestep(cell);
-    if (pt_curperiod[i] < pt_maxperiod) setperiod(i, p > pt_maxperiod ? pt_maxperiod : p);
+    if (pt_curperiod[i] < slidemax()) setperiod(i, p > slidemax() ? slidemax() : p);
 }
 
 // E3: glissando switch.

@@ -115,10 +115,13 @@ static void pt_tick0(int i, const uint8_t *cell, int cmd) {
     }
     if (n < pt_nonote) {
         pt_curfine[i] = pt_finetune[pt_cursample[i]];
-        pt_curtarget[i] = pt_period(pt_curfine[i], n);
+        // By ProTracker's rules only a note under tone portamento aims it.
+        bool toneporta = e == 3 || e == 5;
+        int period = pt_period(pt_curfine[i], n);
+        if (toneporta || !pt_protracker) pt_curtarget[i] = period;
         // Tone portamento only aims at the note; a note delay holds it back.
-        if (e != 3 && e != 5 && cmd != pt_cmd_notedelay) {
-            pt_curperiod[i] = pt_curtarget[i];
+        if (!toneporta && cmd != pt_cmd_notedelay) {
+            pt_curperiod[i] = period;
             sd_setamigaperiod(pt_curperiod[i]);
             if (e != 9) sd_setoffset(0);
             pt_curnote[i] = n;
@@ -128,6 +131,19 @@ static void pt_tick0(int i, const uint8_t *cell, int cmd) {
     if (pt_tick0fx[cmd]) pt_tick0fx[cmd](i, cell);
 }
 
+// ProTracker slides the fine commands of a row that a pattern delay holds
+// again at the first tick of each of its rounds.
+static void pt_heldround() {
+    for (int i = 0; i < pt_channels; i++) {
+        const uint8_t *cell = pt_lineptr + i * 4;
+        int cmd = pt_command(cell);
+        if (cmd == pt_cmd_ext + 1 || cmd == pt_cmd_ext + 2 || cmd == pt_cmd_ext + 0xA || cmd == pt_cmd_ext + 0xB) {
+            sd_selectchannel(i);
+            pt_tick0fx[cmd](i, cell);
+        }
+    }
+}
+
 void pt_play() {
     if (pt_vbtempo != 0) {
         pt_vbcount++;
@@ -135,6 +151,7 @@ void pt_play() {
             pt_vbcount = 0;
             if (pt_holdrow()) {
                 pt_rowheld = 1;
+                if (pt_protracker) pt_heldround();
                 return;
             }
             pt_nextrow();
