@@ -141,9 +141,17 @@ block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
 
 // The meter looks at each block's extremes alone; only a block whose
 // extremes pass full scale is counted sample by sample.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
+[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+#endif
+static void
+apply_gain(int32_t *acc, int count, int32_t q16) {
+    for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * q16) >> 16);
+}
+
 static void on_mix(int32_t *acc, int count) {
-    if (run.gain_q16 != 65536)
-        for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * run.gain_q16) >> 16);
+    if (run.gain_q16 != 65536) apply_gain(acc, count, run.gain_q16);
     uint64_t keep = run.limit < run.stop_frame ? run.limit : run.stop_frame;
     int n = run.mixed >= keep ? 0 : keep - run.mixed < (uint64_t)count ? (int)(keep - run.mixed) : count;
     run.mixed += (uint64_t)count;
