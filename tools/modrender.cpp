@@ -15,12 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <unordered_set>
+#include <utility>
 
 static const char usage[] =
     "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--protracker]\n"
@@ -63,6 +65,7 @@ static struct {
     int32_t gain_q16;          // 65536 = 0 dB
     int32_t clip_lo, clip_hi;  // accumulator values the conversion keeps
     int64_t peak;
+    int32_t lowest, highest;  // the extremes themselves
     uint64_t clipped;
 } run;
 
@@ -70,6 +73,16 @@ static struct {
 // decides the rows that follow (a jump, a break, the pattern-loop counters).
 // Meeting one again means the song goes on as it went from there before.
 static std::unordered_set<std::string> rows_played;
+
+// A 16-bit render without --gain is kept in memory until its end: where it
+// clipped, the samples that passed full scale are kept at their true values
+// too, so the render is scaled to make room without mixing it again (the
+// same bytes a second render at that gain gives).
+static struct {
+    bool on;
+    std::vector<int16_t> samples;
+    std::vector<std::pair<uint64_t, int32_t>> over;  // frame, value past full scale
+} capture;
 
 static void note_row() {
     int32_t key[5 + 32];
@@ -158,10 +171,16 @@ static void on_mix(int32_t *acc, int count) {
     if (n == 0) return;
     int32_t lo, hi;
     block_extremes(acc, n, &lo, &hi);
+    run.lowest = std::min(run.lowest, lo);
+    run.highest = std::max(run.highest, hi);
     int64_t peak = -(int64_t)lo > (int64_t)hi ? -(int64_t)lo : (int64_t)hi;
     if (peak > run.peak) run.peak = peak;
     if (lo < run.clip_lo || hi > run.clip_hi)
-        for (int k = 0; k < n; k++) run.clipped += acc[k] < run.clip_lo || acc[k] > run.clip_hi;
+        for (int k = 0; k < n; k++)
+            if (acc[k] < run.clip_lo || acc[k] > run.clip_hi) {
+                run.clipped++;
+                if (capture.on) capture.over.emplace_back(run.mixed - (uint64_t)count + (uint64_t)k, acc[k]);
+            }
 }
 
 // Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
@@ -216,9 +235,44 @@ struct pass {
     double gain_db;
     bool write;                   // false: only measure the mix
     bool keep_if_clipped = true;  // false: a render that clipped is abandoned
+    bool capture = false;         // keep the render in memory, make room at its end
     bool written = false;         // the outputs were kept
     uint64_t kept = 0;            // frames rendered
 };
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+#endif
+// Samples times q16 / 65536, q16 below 65536: no product leaves 32 bits.
+static void
+scale_samples(int16_t *smp, size_t n, int32_t q16) {
+    for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q16) >> 16);
+}
+
+// Writes the kept render, scaled to leave 1 dB of room where it clipped
+// (below 0 dB, so only the samples kept past full scale can clip again);
+// the meter then reads what was written.
+static void write_captured(wav_writer *wav, pass *p) {
+    std::vector<int16_t> &smp = capture.samples;
+    if (run.clipped) {
+        p->gain_db = room_gain();
+        const int32_t q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, p->gain_db / 20.0));
+        scale_samples(smp.data(), smp.size(), q16);
+        run.clipped = 0;
+        for (const auto &[frame, value] : capture.over) {
+            int64_t v = ((int64_t)value * q16) >> 16;
+            if (v < run.clip_lo || v > run.clip_hi) run.clipped++;
+            smp[frame] = (int16_t)(v < run.clip_lo ? run.clip_lo : v > run.clip_hi ? run.clip_hi : v);
+        }
+        // Scaling keeps the order of the values: the extremes follow.
+        int64_t lo = ((int64_t)run.lowest * q16) >> 16, hi = ((int64_t)run.highest * q16) >> 16;
+        run.peak = std::max(-lo, hi);
+        run.gain_db = p->gain_db;
+    }
+    wav_write(wav, smp.data(), smp.size() * sizeof smp[0]);
+    std::vector<int16_t>().swap(smp);
+    std::vector<std::pair<uint64_t, int32_t>>().swap(capture.over);
+}
 
 // One render of the module from a fresh copy of its image (the loader
 // converts it in place) and fresh player, driver and mixer state, so that
@@ -253,6 +307,7 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     run.clip_lo = width == 2 ? -32768 : -65536;
     run.clip_hi = width == 2 ? 32767 : 65535;
     run.peak = 0;
+    run.lowest = run.highest = 0;
     run.clipped = 0;
     rows_played.clear();
     if (p.write && !p.log_path.empty()) {
@@ -267,8 +322,11 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
         out_write(&run.log, head.data(), head.size());
         slotlog_install();
     }
+    capture.on = p.capture;
+    capture.samples.clear();
+    capture.over.clear();
     wav_writer wav;
-    if (p.write && !wav_open(&wav, p.out, p.in.c_str(), rate, width * 8, err)) {
+    if (p.write && !p.capture && !wav_open(&wav, p.out, p.in.c_str(), rate, width * 8, err)) {
         if (run.logging) out_abandon(&run.log);
         return false;
     }
@@ -295,7 +353,11 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
         if (end > run.limit) end = run.limit;
         if (end > run.stop_frame) end = run.stop_frame;
         // The buffer starts at the frame written next.
-        if (p.write && end > written) wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
+        if (p.capture && end > written)
+            capture.samples.insert(capture.samples.end(), (const int16_t *)buffer,
+                                   (const int16_t *)buffer + (end - written));
+        else if (p.write && end > written)
+            wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
         written = end;
         if (progress && written >= next_report) {
             std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", p.in.c_str(), (double)written / rate,
@@ -309,6 +371,13 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     p.kept = written;
     p.written = false;
     if (!p.write) return true;
+    if (p.capture) {
+        if (!wav_open(&wav, p.out, p.in.c_str(), rate, width * 8, err)) {
+            if (run.logging) out_abandon(&run.log);
+            return false;
+        }
+        write_captured(&wav, &p);
+    }
     if (run.clipped && !p.keep_if_clipped) {
         // Made again with room; what was there before stays meanwhile.
         if (run.logging) out_abandon(&run.log);
@@ -397,12 +466,16 @@ static int modrender_run(int argc, char **argv) {
         return 1;
     }
     pass p = {in, out, log_path, rate, seconds, protracker, gain_db, true};
-    // Without --gain a render that would clip is made again with the gain
-    // that leaves 1 dB of room. An output that can be taken back (a file,
-    // written under a temporary name) is written at once and abandoned if
-    // the mix clipped; a stream is measured by a silent pass first.
+    // Without --gain a render that would clip is made with the gain that
+    // leaves 1 dB of room instead. A 16-bit render is kept in memory and
+    // scaled at its end; an 8-bit one, whose samples have lost the low bits
+    // that scaling needs, is rendered again: to an output that can be taken
+    // back (a file, written under a temporary name) it is written at once
+    // and abandoned if the mix clipped, and a stream is measured by a silent
+    // pass first.
     bool can_retry = true;
-    if (!gain_given && !out_replaceable(out)) {
+    p.capture = !gain_given && rate == 44100;
+    if (!gain_given && !p.capture && !out_replaceable(out)) {
         p.write = false;
         if (!render_pass(mod, p, &err)) {
             std::fprintf(stderr, "modrender: %s\n", err.c_str());
@@ -412,7 +485,7 @@ static int modrender_run(int argc, char **argv) {
         p.write = true;
         can_retry = false;
     }
-    p.keep_if_clipped = gain_given || !can_retry;
+    p.keep_if_clipped = gain_given || p.capture || !can_retry;
     if (!render_pass(mod, p, &err)) {
         if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
         return 1;

@@ -241,31 +241,44 @@ TEST(Modrender, ReportsClippingAndMakesRoomWithGain) {
     EXPECT_GT(peak_of(quiet), 32000) << "just under full scale";
     EXPECT_LT(peak_of(quiet), 32767);
 
-    // Without --gain the render is made again with 1 dB of room, to a file
-    // and to a stream alike, and says which gain it took.
-    for (const std::string &to : {out, tmp_path("loud_stream")}) {
-        bool stream = to != out;
-        if (stream) {
-            unlink(to.c_str());
-            ASSERT_EQ(mkfifo(to.c_str(), 0600), 0);
+    // Without --gain the render is made with 1 dB of room, to a file and to
+    // a stream alike, 16-bit (scaled in memory) and 8-bit (rendered again),
+    // and says which gain it took: the same bytes as --gain with that gain.
+    for (const char *rate : {"44100", "22050"})
+        for (const std::string &to : {out, tmp_path("loud_stream")}) {
+            SCOPED_TRACE(std::string(rate) + (to == out ? " to a file" : " to a stream"));
+            bool stream = to != out, sixteen = std::string(rate) == "44100";
+            if (stream) {
+                unlink(to.c_str());
+                ASSERT_EQ(mkfifo(to.c_str(), 0600), 0);
+            }
+            int reader = stream ? open(to.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            ASSERT_EQ(run({in, to, "--rate", rate}, &err), 0) << err;
+            double room = 0.0;
+            ASSERT_EQ(std::sscanf(err.c_str(), "modrender: the mix would clip; rendered at gain %lf dB", &room), 1)
+                << err;
+            // 8-bit samples have 6 dB more room in the mix than 16-bit ones.
+            EXPECT_NEAR(room, sixteen ? gain - 1.0 : gain + 5.0, 0.25);
+            EXPECT_NE(err.find("dBFS, 0 of "), std::string::npos) << err;
+            std::vector<uint8_t> got(loud.size() + 100);
+            if (stream) {
+                ssize_t n = read(reader, got.data(), got.size());
+                close(reader);
+                ASSERT_GT(n, 44);
+                got.resize((size_t)n);
+            } else {
+                got = read_file(to);
+            }
+            std::string again = tmp_path("again.wav");
+            ASSERT_EQ(run({in, again, "--rate", rate, "--gain", std::to_string(room)}, &err), 0) << err;
+            std::vector<uint8_t> want = read_file(again);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_TRUE(std::equal(got.begin() + 44, got.end(), want.begin() + 44));
+            if (sixteen) {
+                EXPECT_GT(peak_of(got), 28000) << "about 1 dB under full scale";
+                EXPECT_LT(peak_of(got), 29300);
+            }
         }
-        int reader = stream ? open(to.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        ASSERT_EQ(run({in, to}, &err), 0) << err;
-        double room = 0.0;
-        ASSERT_EQ(std::sscanf(err.c_str(), "modrender: the mix would clip; rendered at gain %lf dB", &room), 1) << err;
-        EXPECT_NEAR(room, gain - 1.0, 0.15);
-        EXPECT_NE(err.find(", 0 of 2150 samples clipped"), std::string::npos) << err;
-        std::vector<uint8_t> got(loud.size() + 100);
-        if (stream) {
-            ssize_t n = read(reader, got.data(), got.size());
-            close(reader);
-            ASSERT_EQ(n, (ssize_t)loud.size());
-        } else {
-            got = read_file(to);
-        }
-        EXPECT_GT(peak_of(got), 28000) << "about 1 dB under full scale";
-        EXPECT_LT(peak_of(got), 29300);
-    }
 
     const std::vector<std::string> bad[] = {{"--gain", "x"}, {"--gain", "25"}, {"--gain", "-61"}, {"--gain"}};
     for (const auto &b : bad) {
