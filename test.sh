@@ -12,6 +12,7 @@ install_missing ffmpeg  # the video script's test
 san=${ORVALIS_SANITIZE:-}
 dir=build${san:+-$san}
 build_tree "$dir" -DORVALIS_SANITIZE="$san"
+scripts/gamemods.sh "$dir/gamemods"  # real modules for the reference comparisons
 cd "$dir"
 ctest --output-on-failure -j2 ${ORVALIS_CTEST_ARGS:-}
 cd ..

@@ -6,7 +6,8 @@
 //
 // Byte 0 (the first byte of the song title, which nothing reads) picks the
 // variants: bit 0 renders at 22050 Hz 8-bit instead of 44100 Hz 16-bit;
-// bit 1 also runs the interpolating loops and the stereo pass.
+// bit 1 also runs the interpolating loops and the stereo pass; bit 2 plays
+// by ProTracker's rules (the player's setting and the mixer's silent ends).
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/modcheck.h"
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     mix_reset();
     pt_reset();
     int width = render_setup(options & 1 ? 22050 : 44100);
+    pt_protracker = (options & 4) != 0;
+    mix_endsilent = pt_protracker;
 
     if (!pt_checkmod(image.data(), (uint32_t)size)) return 0;
     if (!mzx_get(image.data())) {

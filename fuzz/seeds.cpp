@@ -63,6 +63,10 @@ int main(int argc, char **argv) {
          {9, "--- 00 B00 | --- 00 000 | --- 00 000 | --- 00 000"}},
     };
     seed_write(dir, "commands", mb_build(m));
+    // The same by ProTracker's rules (bit 2 of the title's first byte).
+    std::vector<uint8_t> protracker = mb_build(m);
+    protracker[0] = 4;
+    seed_write(dir, "commands-protracker", protracker);
 
     // Pattern loop with a break out of it, pattern delay on a jump, and an
     // order list that names a pattern past the song's end.

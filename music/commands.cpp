@@ -28,6 +28,8 @@ static void restart(int i, int n) {
 
 static void pt_toneslide(int i, int glissando) {
     int32_t &cur = pt_curperiod[i], target = pt_curtarget[i];
+    // By ProTracker's rules the target is 0 until a tone portamento aims it.
+    if (pt_protracker && target == 0) target = cur;
     if (cur < target) {
         cur += pt_tporta[i];
         if (cur > target) cur = target;
@@ -45,14 +47,36 @@ static void pt_toneslide(int i, int glissando) {
     }
 }
 
+// The waveform control of E4 and E7 per channel, for ProTracker's rules,
+// where each channel has its own waveforms: bits 0-1 the waveform, bit 2
+// set keeps the position when a note starts.
+static uint8_t pt_vibctl[32], pt_trmctl[32];
+constexpr int pt_wave_keep = 4;
+
+void pt_commands_reset() {
+    for (int i = 0; i < 32; i++) pt_vibctl[i] = pt_trmctl[i] = 0;
+}
+
+void pt_notestarts(int i) {
+    if (!(pt_vibctl[i] & pt_wave_keep)) pt_vibc[i] = 0;
+    if (!(pt_trmctl[i] & pt_wave_keep)) pt_trmc[i] = 0;
+}
+
+// ProTracker scales a waveform entry by depth / 128, the show by depth / 127.
+static int pt_waveoffset(const int16_t *wave, int pos, int depth) {
+    return pt_protracker ? wave[pos] * depth / 128 : wave[pos] * depth / 127;
+}
+
 static void pt_vibratostep(int i) {
-    int d = pt_vibratotable[pt_vibc[i]] * pt_vibd[i] / 127;
+    const int16_t *wave = pt_protracker ? pt_waveforms[pt_vibctl[i] & 3] : pt_vibratotable;
+    int d = pt_waveoffset(wave, pt_vibc[i], pt_vibd[i]);
     sd_setamigaperiod(pt_curperiod[i] + d);
     pt_vibc[i] = (pt_vibc[i] + pt_vibs[i]) & 63;
 }
 
 static void pt_tremolostep(int i) {
-    int v = pt_curvol[i] + pt_tremolotable[pt_trmc[i]] * pt_trmd[i] / 127;
+    const int16_t *wave = pt_protracker ? pt_waveforms[pt_trmctl[i] & 3] : pt_tremolotable;
+    int v = pt_curvol[i] + pt_waveoffset(wave, pt_trmc[i], pt_trmd[i]);
     pt_trmc[i] = (pt_trmc[i] + pt_trms[i]) & 63;
     sd_setvolume(v < 0 ? 0 : v > 64 ? 64 : v);
 }
@@ -78,14 +102,20 @@ static void arpeggio(int i, const uint8_t *cell) {
     sd_setamigaperiod(pt_period(pt_curfine[i], n > pt_nonote ? pt_nonote : n));
 }
 
-// 1, 2: portamento up and down, within the table's extremes.
+// The limits of the slides: the table's extremes in the show, ProTracker's
+// three octaves (B-3 to C-1 in its own naming) by its rules.
+constexpr int pt_protracker_minperiod = 113, pt_protracker_maxperiod = 856;
+static int slidemin() { return pt_protracker ? pt_protracker_minperiod : pt_minperiod; }
+static int slidemax() { return pt_protracker ? pt_protracker_maxperiod : pt_maxperiod; }
+
+// 1, 2: portamento up and down, within the limits.
 static void portaup(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] - cell[3];
-    setperiod(i, p < pt_minperiod ? pt_minperiod : p);
+    setperiod(i, p < slidemin() ? slidemin() : p);
 }
 static void portadown(int i, const uint8_t *cell) {
     int p = pt_curperiod[i] + cell[3];
-    setperiod(i, p > pt_maxperiod ? pt_maxperiod : p);
+    setperiod(i, p > slidemax() ? slidemax() : p);
 }
 
 // 3: tone portamento; 5: the same with a volume slide, never glissando.
@@ -137,8 +167,8 @@ static void positionjump(int, const uint8_t *cell) {
     pt_notejump();
 }
 
-// C: set volume, not limited to 64.
-static void setvolume(int i, const uint8_t *cell) { setvol(i, cell[3]); }
+// C: set volume, not limited to 64 but by ProTracker's rules.
+static void setvolume(int i, const uint8_t *cell) { setvol(i, pt_protracker && cell[3] > 64 ? 64 : cell[3]); }
 
 // D: pattern break. The target is written in decimal digits; a target past
 // the pattern's end starts the next pattern at its top, as trackers do.
@@ -149,12 +179,18 @@ static void patternbreak(int, const uint8_t *cell) {
     pt_notejump();
 }
 
-// E1, E2: fine portamento by exactly 1.
-static void fineup(int i, const uint8_t *) {
-    if (pt_curperiod[i] > pt_minperiod) setperiod(i, pt_curperiod[i] - 1);
+// The step of the fine commands: exactly 1 in the show, the parameter by
+// ProTracker's rules.
+static int finestep(const uint8_t *cell) { return pt_protracker ? lo(cell) : 1; }
+
+// E1, E2: fine portamento.
+static void fineup(int i, const uint8_t *cell) {
+    int p = pt_curperiod[i] - finestep(cell);
+    if (pt_curperiod[i] > slidemin()) setperiod(i, p < slidemin() ? slidemin() : p);
 }
-static void finedown(int i, const uint8_t *) {
-    if (pt_curperiod[i] < pt_maxperiod) setperiod(i, pt_curperiod[i] + 1);
+static void finedown(int i, const uint8_t *cell) {
+    int p = pt_curperiod[i] + finestep(cell);
+    if (pt_curperiod[i] < slidemax()) setperiod(i, p > slidemax() ? slidemax() : p);
 }
 
 // E3: glissando switch.
@@ -162,10 +198,12 @@ static void glissando(int i, const uint8_t *cell) { pt_glissando[i] = lo(cell); 
 
 // E4, E7: waveforms, shared by all channels; 4..7 keep the position.
 static void vibratowave(int i, const uint8_t *cell) {
+    pt_vibctl[i] = (uint8_t)lo(cell);
     if (lo(cell) < 4) pt_vibc[i] = 0;
     pt_vibratotable = pt_waveforms[lo(cell) & 3];
 }
 static void tremolowave(int i, const uint8_t *cell) {
+    pt_trmctl[i] = (uint8_t)lo(cell);
     if (lo(cell) < 4) pt_trmc[i] = 0;
     pt_tremolotable = pt_waveforms[lo(cell) & 3];
 }
@@ -198,12 +236,14 @@ static void retrigger(int i, const uint8_t *cell) {
     if (y > 0 && cell[1] < pt_nonote && (uint32_t)pt_vbcount % y == 0) restart(i, cell[1]);
 }
 
-// EA, EB: fine volume by exactly 1.
-static void finevolup(int i, const uint8_t *) {
-    if (pt_curvol[i] < 64) setvol(i, pt_curvol[i] + 1);
+// EA, EB: fine volume.
+static void finevolup(int i, const uint8_t *cell) {
+    int v = pt_curvol[i] + finestep(cell);
+    if (pt_curvol[i] < 64) setvol(i, v > 64 ? 64 : v);
 }
-static void finevoldown(int i, const uint8_t *) {
-    if (pt_curvol[i] > 0) setvol(i, pt_curvol[i] - 1);
+static void finevoldown(int i, const uint8_t *cell) {
+    int v = pt_curvol[i] - finestep(cell);
+    if (pt_curvol[i] > 0) setvol(i, v < 0 ? 0 : v);
 }
 
 // EC: note cut silences the voice; the channel keeps its volume.

@@ -15,3 +15,10 @@ typedef void (*pt_action)(int channel, const uint8_t *cell);
 // Null where a command does nothing at that tick.
 extern const pt_action pt_tick0fx[32];
 extern const pt_action pt_tickfx[32];
+
+// The commands' own per-channel state (ProTracker's waveform controls) back
+// to its start; pt_init and pt_reset call it.
+void pt_commands_reset();
+// ProTracker's rules: a note that starts restarts the channel's vibrato and
+// tremolo waveforms, unless E4x or E7x with x from 4 said to keep them.
+void pt_notestarts(int channel);

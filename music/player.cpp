@@ -43,6 +43,7 @@ void pt_reset() {
                            pt_trms,      pt_pattloopstart, pt_pattloop, pt_pattdelay, pt_glissando, pt_pan};
     for (int32_t *a : channels) std::fill_n(a, 32, 0);
     std::copy_n(pt_startpan, 32, pt_defaultpan);
+    pt_commands_reset();
 }
 
 void pt_init() {
@@ -63,6 +64,7 @@ void pt_init() {
     pt_jumped = pt_rowheld = 0;
     pt_vibratotable = pt_sinetable;
     pt_tremolotable = pt_sinetable;
+    pt_commands_reset();
     for (int i = 0; i < 64; i++) {
         pt_randtable[i] = (int16_t)(random_next() % 511 - 256);
         pt_ramptable[i] = (int16_t)(255 - 8 * i);
@@ -113,16 +115,33 @@ static void pt_tick0(int i, const uint8_t *cell, int cmd) {
     }
     if (n < pt_nonote) {
         pt_curfine[i] = pt_finetune[pt_cursample[i]];
-        pt_curtarget[i] = pt_period(pt_curfine[i], n);
+        // By ProTracker's rules only a note under tone portamento aims it.
+        bool toneporta = e == 3 || e == 5;
+        int period = pt_period(pt_curfine[i], n);
+        if (toneporta || !pt_protracker) pt_curtarget[i] = period;
         // Tone portamento only aims at the note; a note delay holds it back.
-        if (e != 3 && e != 5 && cmd != pt_cmd_notedelay) {
-            pt_curperiod[i] = pt_curtarget[i];
+        if (!toneporta && cmd != pt_cmd_notedelay) {
+            pt_curperiod[i] = period;
             sd_setamigaperiod(pt_curperiod[i]);
             if (e != 9) sd_setoffset(0);
             pt_curnote[i] = n;
+            if (pt_protracker) pt_notestarts(i);
         }
     }
     if (pt_tick0fx[cmd]) pt_tick0fx[cmd](i, cell);
+}
+
+// ProTracker slides the fine commands of a row that a pattern delay holds
+// again at the first tick of each of its rounds.
+static void pt_heldround() {
+    for (int i = 0; i < pt_channels; i++) {
+        const uint8_t *cell = pt_lineptr + i * 4;
+        int cmd = pt_command(cell);
+        if (cmd == pt_cmd_ext + 1 || cmd == pt_cmd_ext + 2 || cmd == pt_cmd_ext + 0xA || cmd == pt_cmd_ext + 0xB) {
+            sd_selectchannel(i);
+            pt_tick0fx[cmd](i, cell);
+        }
+    }
 }
 
 void pt_play() {
@@ -132,6 +151,7 @@ void pt_play() {
             pt_vbcount = 0;
             if (pt_holdrow()) {
                 pt_rowheld = 1;
+                if (pt_protracker) pt_heldround();
                 return;
             }
             pt_nextrow();
@@ -145,6 +165,10 @@ void pt_play() {
         const uint8_t *cell = pt_lineptr + i * 4;
         int cmd = pt_command(cell);
         sd_selectchannel(i);
+        // ProTracker hands the channel's own period to the voice on every
+        // tick before the command runs, so a pitch that an arpeggio or a
+        // vibrato bent lasts only as long as the command.
+        if (pt_protracker && pt_curperiod[i] != 0) sd_setamigaperiod(pt_curperiod[i]);
         if (pt_vbcount == 0)
             pt_tick0(i, cell, cmd);
         else if (pt_tickfx[cmd])

@@ -18,11 +18,16 @@ extern uint8_t *pt_lineptr;             // first converted cell of the current r
 extern const int16_t *pt_vibratotable;  // waveforms shared by all channels
 extern const int16_t *pt_tremolotable;
 
-// Player setting, left alone by pt_init: 0 (the show) sequences rows by the
-// player's own rules; 1 adds ProTracker's three rules that real modules are
-// written for: the rightmost EE of a row alone sets the delay, a B drops the
-// break row of a D to its left, and a break or jump on a delayed row skips
-// its target row.
+// Player setting, left alone by pt_init: 0 (the show) plays by the
+// player's own rules; 1 by ProTracker's, which real modules are written for:
+// the rightmost EE of a row alone sets the delay, a B drops the break row of
+// a D to its left, a break or jump on a delayed row skips its target row;
+// each tick hands the channel's period to the voice before its command
+// runs; a new note restarts the vibrato and tremolo waveforms unless E4x or
+// E7x kept them, and each channel has its own waveforms, scaled by depth /
+// 128; E1x, E2x, EAx, EBx move by x and repeat at each round of a delayed
+// row; slides stay within periods 113 to 856; Cxx stops at 64; only a note
+// under tone portamento aims it. (The mixer's mix_endsilent goes with it.)
 extern int32_t pt_protracker;
 
 // Per-channel state.

@@ -10,6 +10,8 @@ int mix_rate = 44100;
 int mix_mainvolume = 63;
 int mix_activechannels = 4;
 int mix_interpolate = 0;
+int mix_endsilent = 0;
+const int8_t mix_silence[4] = {};
 
 mix_sample mix_samples[mix_maxsamples];
 mix_voice mix_voices[mix_maxvoices];
@@ -30,6 +32,7 @@ void mix_reset() {
     mix_mainvolume = 63;
     mix_activechannels = 4;
     mix_interpolate = 0;
+    mix_endsilent = 0;
     std::memset(mix_samples, 0, sizeof mix_samples);
     std::memset(mix_voices, 0, sizeof mix_voices);
     std::memset(mix_active, 0, sizeof mix_active);

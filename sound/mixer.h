@@ -42,6 +42,12 @@ extern int mix_rate;            // 44100
 extern int mix_mainvolume;      // 63
 extern int mix_activechannels;  // 4
 extern int mix_interpolate;     // 0
+// 0 (the show): a voice whose sample ends without a loop holds its first
+// byte; non-zero (ProTracker's rule, set by the tools with the player's
+// setting): it falls silent, reading mix_silence, until an offset starts it
+// again.
+extern int mix_endsilent;  // 0
+extern const int8_t mix_silence[4];
 
 extern mix_sample mix_samples[mix_maxsamples];
 extern mix_voice mix_voices[mix_maxvoices];  // pending

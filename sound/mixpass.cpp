@@ -26,14 +26,23 @@ void mix_takevoice(mix_voice *pending, mix_voice *active) {
     uint32_t pos = active->pos, posfrac = active->posfrac;
     int32_t step = active->step;
     uint32_t stepfrac = active->stepfrac;
+    const bool ended = active->data == mix_silence;
     *active = *pending;
     if (pending->poschanged) {
         pending->poschanged = 0;
+    } else if (ended) {
+        // A silent end lasts until a new position starts the voice.
+        active->data = mix_silence;
+        active->pos = active->posfrac = active->stepfrac = 0;
+        active->step = 0;
+        pending->stepchanged = 0;
+        return;
     } else {
         active->pos = pos;
         active->posfrac = posfrac;
     }
-    if (pending->stepchanged) {
+    // A voice started again after a silent end plays at the rate last set.
+    if (pending->stepchanged || ended) {
         pending->stepchanged = 0;
     } else {
         active->step = step;
@@ -53,6 +62,7 @@ static void mix_bound(mix_voice *v) {
     if (v->loop) {
         if (v->pos > v->loopend) v->pos = v->loopstart + 1;
     } else if (v->pos >= v->length) {
+        if (mix_endsilent) v->data = mix_silence;
         v->pos = 0;
         v->step = 0;
         v->stepfrac = 0;
@@ -381,7 +391,9 @@ static int mix_passvoices() {
     return mix_activechannels < 0 ? 0 : mix_activechannels > mix_maxvoices ? mix_maxvoices : mix_activechannels;
 }
 
-static bool mix_silent(const mix_voice *v) { return v->length == 0 || v->volume == 0 || !v->data; }
+static bool mix_silent(const mix_voice *v) {
+    return v->length == 0 || v->volume == 0 || !v->data || v->data == mix_silence;
+}
 
 // The loops of a mono pass for one voice and for two, by sink kind: the
 // one place where the kind, chosen per voice at run time, picks the code.

@@ -2,7 +2,9 @@
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/player.h"
+#include "sound/mixer.h"
 #include "sound/mixpass.h"
+#include "sound/random.h"
 #include "sound/slots.h"
 #include "tools/modfile.h"
 #include "tools/options.h"
@@ -13,10 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <unordered_set>
+#include <utility>
 
 static const char usage[] =
     "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--protracker]\n"
@@ -27,13 +33,16 @@ static const char usage[] =
     "ticks per second in 2048-frame buffers.\n"
     "--protracker plays the module as ProTracker does: a tick lasts 2.5 / tempo\n"
     "seconds (tempo 125 until an F command of 32 or more sets another), and\n"
-    "ProTracker's rules for pattern delays, breaks and jumps apply.\n"
+    "ProTracker's rules apply: pattern delays, breaks and jumps, a one-shot\n"
+    "sample falls silent at its end, the note's own pitch returns after an\n"
+    "arpeggio or vibrato, fine slides move by their parameter, and so on.\n"
     "Without --seconds the render ends where the song comes back to a row it has\n"
     "played, with the same pattern loops pending (its end, or where it loops), or\n"
     "stops moving (speed 0), and after 30 minutes at most.\n"
     "--gain DB scales the mix before its conversion to samples (negative to make\n"
-    "room, -60 to 24). The peak and the number of clipped samples are reported\n"
-    "at the end.\n"
+    "room, -60 to 24). Without it a render that would clip is made again with\n"
+    "the gain that leaves 1 dB of room, and that gain is reported. The peak and\n"
+    "the number of clipped samples are reported at the end.\n"
     "--ticks-log FILE writes one line per tick: tick order row vbcount, then per\n"
     "channel the sample, period and volume last sent to it.\n"
     "OUT.wav may be - (standard output), a pipe or a device; a regular file is\n"
@@ -56,6 +65,7 @@ static struct {
     int32_t gain_q16;          // 65536 = 0 dB
     int32_t clip_lo, clip_hi;  // accumulator values the conversion keeps
     int64_t peak;
+    int32_t lowest, highest;  // the extremes themselves
     uint64_t clipped;
 } run;
 
@@ -63,6 +73,16 @@ static struct {
 // decides the rows that follow (a jump, a break, the pattern-loop counters).
 // Meeting one again means the song goes on as it went from there before.
 static std::unordered_set<std::string> rows_played;
+
+// A 16-bit render without --gain is kept in memory until its end: where it
+// clipped, the samples that passed full scale are kept at their true values
+// too, so the render is scaled to make room without mixing it again (the
+// same bytes a second render at that gain gives).
+static struct {
+    bool on;
+    std::vector<int16_t> samples;
+    std::vector<std::pair<uint64_t, int32_t>> over;  // frame, value past full scale
+} capture;
 
 static void note_row() {
     int32_t key[5 + 32];
@@ -98,18 +118,69 @@ static void on_tick() {
     }
 }
 
+// The lowest and highest of n values, four lanes at a time where the machine
+// has vectors (the compiler splits the lanes elsewhere).
+typedef int32_t meter_lanes __attribute__((vector_size(16)));
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks.
+[[gnu::target_clones("sse4.1", "default")]]
+#endif
+static void
+block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
+    int32_t lo = acc[0], hi = acc[0];
+    int k = 0;
+    if (n >= 4) {
+        meter_lanes vlo, vhi;
+        std::memcpy(&vlo, acc, sizeof vlo);
+        vhi = vlo;
+        for (; k + 4 <= n; k += 4) {
+            meter_lanes v;
+            std::memcpy(&v, acc + k, sizeof v);
+            vlo = v < vlo ? v : vlo;
+            vhi = v > vhi ? v : vhi;
+        }
+        for (int j = 0; j < 4; j++) {
+            lo = vlo[j] < lo ? vlo[j] : lo;
+            hi = vhi[j] > hi ? vhi[j] : hi;
+        }
+    }
+    for (; k < n; k++) {
+        lo = acc[k] < lo ? acc[k] : lo;
+        hi = acc[k] > hi ? acc[k] : hi;
+    }
+    *lo_out = lo;
+    *hi_out = hi;
+}
+
+// The meter looks at each block's extremes alone; only a block whose
+// extremes pass full scale is counted sample by sample.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
+[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+#endif
+static void
+apply_gain(int32_t *acc, int count, int32_t q16) {
+    for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * q16) >> 16);
+}
+
 static void on_mix(int32_t *acc, int count) {
-    if (run.gain_q16 != 65536)
-        for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * run.gain_q16) >> 16);
+    if (run.gain_q16 != 65536) apply_gain(acc, count, run.gain_q16);
     uint64_t keep = run.limit < run.stop_frame ? run.limit : run.stop_frame;
     int n = run.mixed >= keep ? 0 : keep - run.mixed < (uint64_t)count ? (int)(keep - run.mixed) : count;
     run.mixed += (uint64_t)count;
-    for (int k = 0; k < n; k++) {
-        int64_t v = acc[k];
-        if (v < run.clip_lo || v > run.clip_hi) run.clipped++;
-        if (v < 0) v = -v;
-        if (v > run.peak) run.peak = v;
-    }
+    if (n == 0) return;
+    int32_t lo, hi;
+    block_extremes(acc, n, &lo, &hi);
+    run.lowest = std::min(run.lowest, lo);
+    run.highest = std::max(run.highest, hi);
+    int64_t peak = -(int64_t)lo > (int64_t)hi ? -(int64_t)lo : (int64_t)hi;
+    if (peak > run.peak) run.peak = peak;
+    if (lo < run.clip_lo || hi > run.clip_hi)
+        for (int k = 0; k < n; k++)
+            if (acc[k] < run.clip_lo || acc[k] > run.clip_hi) {
+                run.clipped++;
+                if (capture.on) capture.over.emplace_back(run.mixed - (uint64_t)count + (uint64_t)k, acc[k]);
+            }
 }
 
 // Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
@@ -139,11 +210,201 @@ static void report(FILE *to, uint64_t kept) {
     std::fputc('\n', to);
 }
 
+// The gain that leaves 1 dB of room under full scale, from a render made at
+// run.gain_db; that gain itself when the render did not clip.
+static double room_gain() {
+    if (!run.clipped) return run.gain_db;
+    double peak_db = 20.0 * std::log10((double)run.peak / (run.clip_hi + 1.0));
+    double g = std::floor((run.gain_db - peak_db - 1.0) * 10.0) / 10.0;
+    return g < -60.0 ? -60.0 : g;
+}
+
+// Whether the WAV is written under a temporary name, so that a render can
+// still be taken back at its end: anything but "-", a device or a pipe.
+static bool out_replaceable(const std::string &path) {
+    struct stat st;
+    if (path == "-") return false;
+    return stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+struct pass {
+    std::string in, out, log_path;
+    int rate;
+    double seconds;
+    bool protracker;
+    double gain_db;
+    bool write;                   // false: only measure the mix
+    bool keep_if_clipped = true;  // false: a render that clipped is abandoned
+    bool capture = false;         // keep the render in memory, make room at its end
+    bool written = false;         // the outputs were kept
+    uint64_t kept = 0;            // frames rendered
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+#endif
+// Samples times q16 / 65536, q16 below 65536: no product leaves 32 bits.
+static void
+scale_samples(int16_t *smp, size_t n, int32_t q16) {
+    for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q16) >> 16);
+}
+
+// Writes the kept render, scaled to leave 1 dB of room where it clipped
+// (below 0 dB, so only the samples kept past full scale can clip again);
+// the meter then reads what was written.
+static void write_captured(wav_writer *wav, pass *p) {
+    std::vector<int16_t> &smp = capture.samples;
+    if (run.clipped) {
+        p->gain_db = room_gain();
+        const int32_t q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, p->gain_db / 20.0));
+        scale_samples(smp.data(), smp.size(), q16);
+        run.clipped = 0;
+        for (const auto &[frame, value] : capture.over) {
+            int64_t v = ((int64_t)value * q16) >> 16;
+            if (v < run.clip_lo || v > run.clip_hi) run.clipped++;
+            smp[frame] = (int16_t)(v < run.clip_lo ? run.clip_lo : v > run.clip_hi ? run.clip_hi : v);
+        }
+        // Scaling keeps the order of the values: the extremes follow.
+        int64_t lo = ((int64_t)run.lowest * q16) >> 16, hi = ((int64_t)run.highest * q16) >> 16;
+        run.peak = std::max(-lo, hi);
+        run.gain_db = p->gain_db;
+    }
+    wav_write(wav, smp.data(), smp.size() * sizeof smp[0]);
+    std::vector<int16_t>().swap(smp);
+    std::vector<std::pair<uint64_t, int32_t>>().swap(capture.over);
+}
+
+// One render of the module from a fresh copy of its image (the loader
+// converts it in place) and fresh player, driver and mixer state, so that
+// every pass plays the same; false with a message in err on failure.
+static bool render_pass(const module_file &mod, pass &p, std::string *err) {
+    std::vector<uint8_t> image = mod.bytes;
+    random_reset();
+    mzx_reset();
+    mix_reset();
+    pt_reset();
+    int width = render_setup(p.rate);
+    pt_protracker = p.protracker;
+    mix_endsilent = p.protracker;
+    if (!mzx_get(image.data())) {
+        *err = p.in + ": " + pt_errorstr;
+        return false;
+    }
+    const int rate = p.rate;
+    const double seconds = p.seconds;
+    run.ticks = 0;
+    run.limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
+    run.stop_frame = UINT64_MAX;
+    run.stop_at_end = seconds == 0.0;
+    run.rate = rate;
+    run.protracker = p.protracker;
+    run.tick_frame = 0;
+    run.tick_frames = rate / 41;
+    run.logging = false;
+    run.mixed = 0;
+    run.gain_db = p.gain_db;
+    run.gain_q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, p.gain_db / 20.0));
+    run.clip_lo = width == 2 ? -32768 : -65536;
+    run.clip_hi = width == 2 ? 32767 : 65535;
+    run.peak = 0;
+    run.lowest = run.highest = 0;
+    run.clipped = 0;
+    rows_played.clear();
+    if (p.write && !p.log_path.empty()) {
+        if (!out_open(&run.log, p.log_path, p.in.c_str(), err)) return false;
+        run.logging = true;
+        std::string head = "# tick order row vbcount";
+        for (int ch = 0; ch < pt_channels; ch++) {
+            std::string c = std::to_string(ch);
+            head += " sample" + c + " period" + c + " volume" + c;
+        }
+        head += '\n';
+        out_write(&run.log, head.data(), head.size());
+        slotlog_install();
+    }
+    capture.on = p.capture;
+    capture.samples.clear();
+    capture.over.clear();
+    wav_writer wav;
+    if (p.write && !p.capture && !wav_open(&wav, p.out, p.in.c_str(), rate, width * 8, err)) {
+        if (run.logging) out_abandon(&run.log);
+        return false;
+    }
+
+    mzx_tickhook = on_tick;
+    mix_monohook = on_mix;
+    bool progress = p.write && isatty(2);
+    // The show's pacing goes through its audio callback, buffer by buffer;
+    // ProTracker's through the same tick and mixer, one tick at a time.
+    uint8_t buffer[8192];
+    uint64_t frames = 0, written = 0, next_report = 0, carry = 0;
+    while (written < run.limit && written < run.stop_frame) {
+        if (p.protracker) {
+            run.tick_frame = frames;
+            run.tick_frames = protracker_tick_frames(rate, pt_bpmtempo, &carry);
+            mzx_tick();
+            sd_mix_mono(buffer, run.tick_frames, width == 2);
+            frames += (uint64_t)run.tick_frames;
+        } else {
+            render_buffer(buffer);
+            frames = render_frames_done;
+        }
+        uint64_t end = frames;
+        if (end > run.limit) end = run.limit;
+        if (end > run.stop_frame) end = run.stop_frame;
+        // The buffer starts at the frame written next.
+        if (p.capture && end > written)
+            capture.samples.insert(capture.samples.end(), (const int16_t *)buffer,
+                                   (const int16_t *)buffer + (end - written));
+        else if (p.write && end > written)
+            wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
+        written = end;
+        if (progress && written >= next_report) {
+            std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", p.in.c_str(), (double)written / rate,
+                         pt_songpos, pt_rowcount);
+            next_report = written + (uint64_t)rate / 4;
+        }
+    }
+    if (progress) std::fputc('\n', stderr);
+    mzx_tickhook = nullptr;
+    mix_monohook = nullptr;
+    p.kept = written;
+    p.written = false;
+    if (!p.write) return true;
+    if (p.capture) {
+        if (!wav_open(&wav, p.out, p.in.c_str(), rate, width * 8, err)) {
+            if (run.logging) out_abandon(&run.log);
+            return false;
+        }
+        write_captured(&wav, &p);
+    }
+    if (run.clipped && !p.keep_if_clipped) {
+        // Made again with room; what was there before stays meanwhile.
+        if (run.logging) out_abandon(&run.log);
+        wav_abandon(&wav);
+        err->clear();
+        return true;
+    }
+
+    // A failed output takes the other with it: a run leaves both or neither.
+    if (run.logging) {
+        if (wav.out.error) {
+            out_abandon(&run.log);
+        } else if (!out_close(&run.log, err)) {
+            wav_abandon(&wav);
+            return false;
+        }
+    }
+    if (!wav_close(&wav, err)) return false;
+    p.written = true;
+    return true;
+}
+
 static int modrender_run(int argc, char **argv) {
     std::string in, out, log_path;
     int rate = 44100;
     double seconds = 0.0, gain_db = 0.0;
-    bool protracker = false;
+    bool protracker = false, gain_given = false;
     int positional = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -163,6 +424,7 @@ static int modrender_run(int argc, char **argv) {
                                "a number above 0 and at most 86400", &seconds))
                 return 2;
         } else if (a == "--gain" && has_value) {
+            gain_given = true;
             if (!option_number("modrender", "--gain", argv[++i], -60.0, 24.0, false, "decibels from -60 to 24",
                                &gain_db))
                 return 2;
@@ -198,107 +460,48 @@ static int modrender_run(int argc, char **argv) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
         return 1;
     }
-    int width = render_setup(rate);
-    pt_protracker = protracker;
-    if (!mzx_get(mod.bytes.data())) {
-        std::fprintf(stderr, "modrender: %s: %s\n", in.c_str(), pt_errorstr);
-        return 1;
-    }
-
-    run.ticks = 0;
-    run.limit = seconds > 0.0 ? (uint64_t)(seconds * rate) : (uint64_t)rate * 60 * 30;
-    run.stop_frame = UINT64_MAX;
-    run.stop_at_end = seconds == 0.0;
-    run.rate = rate;
-    run.protracker = protracker;
-    run.tick_frame = 0;
-    run.tick_frames = rate / 41;
-    run.logging = false;
-    run.mixed = 0;
-    run.gain_db = gain_db;
-    run.gain_q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, gain_db / 20.0));
-    run.clip_lo = width == 2 ? -32768 : -65536;
-    run.clip_hi = width == 2 ? 32767 : 65535;
-    run.peak = 0;
-    run.clipped = 0;
-    rows_played.clear();
     // Both outputs are checked before either is opened or anything rendered.
     if ((!log_path.empty() && !out_check(log_path, in.c_str(), &err)) || !out_check(out, in.c_str(), &err)) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
         return 1;
     }
-    if (!log_path.empty()) {
-        if (!out_open(&run.log, log_path, in.c_str(), &err)) {
+    pass p = {in, out, log_path, rate, seconds, protracker, gain_db, true};
+    // Without --gain a render that would clip is made with the gain that
+    // leaves 1 dB of room instead. A 16-bit render is kept in memory and
+    // scaled at its end; an 8-bit one, whose samples have lost the low bits
+    // that scaling needs, is rendered again: to an output that can be taken
+    // back (a file, written under a temporary name) it is written at once
+    // and abandoned if the mix clipped, and a stream is measured by a silent
+    // pass first.
+    bool can_retry = true;
+    p.capture = !gain_given && rate == 44100;
+    if (!gain_given && !p.capture && !out_replaceable(out)) {
+        p.write = false;
+        if (!render_pass(mod, p, &err)) {
             std::fprintf(stderr, "modrender: %s\n", err.c_str());
             return 1;
         }
-        run.logging = true;
-        std::string head = "# tick order row vbcount";
-        for (int ch = 0; ch < pt_channels; ch++) {
-            std::string c = std::to_string(ch);
-            head += " sample" + c + " period" + c + " volume" + c;
-        }
-        head += '\n';
-        out_write(&run.log, head.data(), head.size());
-        slotlog_install();
+        p.gain_db = room_gain();
+        p.write = true;
+        can_retry = false;
     }
-    wav_writer wav;
-    if (!wav_open(&wav, out, in.c_str(), rate, width * 8, &err)) {
-        std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        if (run.logging) out_abandon(&run.log);
+    p.keep_if_clipped = gain_given || p.capture || !can_retry;
+    if (!render_pass(mod, p, &err)) {
+        if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
         return 1;
     }
-
-    mzx_tickhook = on_tick;
-    mix_monohook = on_mix;
-    bool progress = isatty(2);
-    // The show's pacing goes through its audio callback, buffer by buffer;
-    // ProTracker's through the same tick and mixer, one tick at a time.
-    uint8_t buffer[8192];
-    uint64_t frames = 0, written = 0, next_report = 0, carry = 0;
-    while (written < run.limit && written < run.stop_frame) {
-        if (protracker) {
-            run.tick_frame = frames;
-            run.tick_frames = protracker_tick_frames(rate, pt_bpmtempo, &carry);
-            mzx_tick();
-            sd_mix_mono(buffer, run.tick_frames, width == 2);
-            frames += (uint64_t)run.tick_frames;
-        } else {
-            render_buffer(buffer);
-            frames = render_frames_done;
-        }
-        uint64_t end = frames;
-        if (end > run.limit) end = run.limit;
-        if (end > run.stop_frame) end = run.stop_frame;
-        // The buffer starts at the frame written next.
-        if (end > written) wav_write(&wav, buffer, (size_t)(end - written) * (size_t)width);
-        written = end;
-        if (progress && written >= next_report) {
-            std::fprintf(stderr, "\rmodrender: %s  %6.1f s  order %3d row %2d", in.c_str(), (double)written / rate,
-                         pt_songpos, pt_rowcount);
-            next_report = written + (uint64_t)rate / 4;
+    if (!p.written) {
+        p.gain_db = room_gain();
+        p.keep_if_clipped = true;
+        if (!render_pass(mod, p, &err)) {
+            if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
+            return 1;
         }
     }
-    if (progress) std::fputc('\n', stderr);
-
-    // A failed output takes the other with it: a run leaves both or neither.
-    bool ok = true;
-    if (run.logging) {
-        if (wav.out.error) {
-            out_abandon(&run.log);
-        } else if (!out_close(&run.log, &err)) {
-            std::fprintf(stderr, "modrender: %s\n", err.c_str());
-            ok = false;
-        }
-    }
-    if (!ok) {
-        wav_abandon(&wav);
-    } else if (!wav_close(&wav, &err)) {
-        std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        ok = false;
-    }
-    if (ok) report(stderr, written);
-    return ok ? 0 : 1;
+    if (p.gain_db != gain_db)
+        std::fprintf(stderr, "modrender: the mix would clip; rendered at gain %+.1f dB (1 dB of room)\n", p.gain_db);
+    report(stderr, p.kept);
+    return 0;
 }
 
 int modrender_main(int argc, char **argv) {
@@ -307,5 +510,6 @@ int modrender_main(int argc, char **argv) {
     mzx_tickhook = nullptr;
     mix_monohook = nullptr;
     pt_protracker = 0;
+    mix_endsilent = 0;
     return status;
 }

@@ -314,3 +314,66 @@ TEST(Commands, FinetuneAppliesToTheRestOfTheRowsLookups) {
     EXPECT_EQ(t[0], start + "per 856, ofs 0");
     EXPECT_EQ(t[6], "per 862");
 }
+
+// ProTracker's rules for what a channel plays, each against the show's own:
+// the period and volume voice 0 last heard at one tick of sample 1 (volume
+// 40) at speed 6.
+TEST(Commands, ProTrackerRulesForPitchAndVolume) {
+    struct Case {
+        const char *what;
+        std::map<int, std::string> rows;
+        int tick;
+        int own_period, own_volume;  // the show's rules
+        int pt_period, pt_volume;    // ProTracker's
+    } cases[] = {
+        {"arpeggio then a plain row: the note again", {{0, "C-2 01 037"}}, 7, 570, 40, 856, 40},
+        {"vibrato then a new note: the waveform restarts", {{0, "C-2 01 448"}, {1, "C-2 01 448"}}, 7, 870, 40, 856, 40},
+        {"tick 0 of a vibrato row: the base period", {{0, "C-2 01 448"}, {1, "--- 00 448"}}, 6, 872, 40, 856, 40},
+        {"vibrato by depth / 128", {{0, "C-2 01 448"}}, 5, 872, 40, 871, 40},
+        {"E44 keeps the vibrato position over a new note",
+         {{0, "C-2 01 E44"}, {1, "C-2 01 448"}, {2, "C-2 01 448"}},
+         13,
+         870,
+         40,
+         870,
+         40},
+        {"tremolo then a new note: the waveform restarts", {{0, "C-2 01 748"}, {1, "C-2 01 748"}}, 7, 856, 64, 856, 40},
+        {"E13 slides up by 3", {{0, "C-2 01 E13"}}, 0, 855, 40, 853, 40},
+        {"E24 slides down by 4", {{0, "C-3 01 E24"}}, 0, 429, 40, 432, 40},
+        {"E24 stops at 856", {{0, "C-2 01 E24"}}, 0, 857, 40, 856, 40},
+        {"EA3 raises the volume by 3", {{0, "C-2 01 EA3"}}, 0, 856, 41, 856, 43},
+        {"EB2 lowers the volume by 2", {{0, "C-2 01 EB2"}}, 0, 856, 39, 856, 38},
+        {"EBF stops at 0", {{0, "C-2 01 EBF"}, {1, "--- 00 EBF"}, {2, "--- 00 EBF"}}, 12, 856, 37, 856, 0},
+        {"C50 is limited to 64", {{0, "C-2 01 C50"}}, 0, 856, 80, 856, 64},
+        {"portamento up stops at 113", {{0, "C-3 01 1FF"}}, 2, 27, 40, 113, 40},
+        {"portamento down stops at 856", {{0, "C-2 01 2FF"}}, 1, 1111, 40, 856, 40},
+        {"a plain note does not aim tone portamento",
+         {{0, "C-2 01 000"}, {1, "C-3 00 3FF"}, {2, "C-2 01 000"}, {3, "--- 00 300"}},
+         19,
+         856,
+         40,
+         601,
+         40},
+        {"tone portamento never aimed stays", {{0, "C-2 01 000"}, {1, "--- 00 310"}}, 7, 856, 40, 856, 40},
+        {"a delayed row slides its fine commands again", {{0, "C-2 01 EB2 | --- 00 EE1"}}, 6, 856, 39, 856, 36},
+    };
+    for (int protracker : {0, 1})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (protracker ? " (ProTracker)" : ""));
+            ASSERT_EQ(fix_load(fix_module(c.rows)), 1);
+            pt_protracker = protracker;
+            int period = -1, volume = -1;
+            for (int t = 0; t <= c.tick; t++) {
+                std::string calls = fix_tick(0) + ", ";
+                size_t from = 0;
+                for (size_t end; (end = calls.find(", ", from)) != std::string::npos; from = end + 2) {
+                    std::string call = calls.substr(from, end - from);
+                    if (call.rfind("per ", 0) == 0) period = std::stoi(call.substr(4));
+                    if (call.rfind("vol ", 0) == 0) volume = std::stoi(call.substr(4));
+                }
+            }
+            EXPECT_EQ(period, protracker ? c.pt_period : c.own_period);
+            EXPECT_EQ(volume, protracker ? c.pt_volume : c.own_volume);
+        }
+    pt_protracker = 0;
+}

@@ -116,6 +116,28 @@ TEST_F(Mixer, VoiceWithoutLoopStopsHoldsByteZeroAndRestartsOnNewPeriod) {
     EXPECT_EQ(indices_read(pass16(5)), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+// By ProTracker's rule the stopped voice is silent instead (byte 0 here is
+// -1, not 0); a new period, sample or volume leaves it silent, a new
+// offset starts it again.
+TEST_F(Mixer, VoiceWithoutLoopFallsSilentAtItsEndByProTrackersRule) {
+    std::vector<int8_t> d = index_bytes(100);
+    start_unit_voice(d, 100, 0, 0, 0);
+    mix_endsilent = 1;
+    std::vector<int16_t> expect;
+    for (int i = 1; i <= 99; i++) expect.push_back((int16_t)i);
+    expect.insert(expect.end(), 31, 0);
+    EXPECT_EQ(pass16(130), expect);
+    sd_selectchannel(0);
+    sd_setamigaperiod(1);
+    sd_setsample(1);
+    sd_setvolume(2);
+    EXPECT_EQ(pass16(5), std::vector<int16_t>(5, 0)) << "still silent";
+    sd_setvolume(1);
+    sd_setoffset(10);
+    EXPECT_EQ(pass16(3), (std::vector<int16_t>{11, 12, 13}));
+    mix_endsilent = 0;
+}
+
 TEST_F(Mixer, SetOffsetAgainstLoopEndAndLength) {
     struct Case {
         uint32_t offset;

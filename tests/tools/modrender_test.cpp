@@ -213,7 +213,8 @@ TEST(Modrender, ReportsClippingAndMakesRoomWithGain) {
     std::string in = tmp_path("loud.mod"), out = tmp_path("loud.wav");
     write_file(in, mb_build(m));
     std::string err;
-    ASSERT_EQ(run({in, out}, &err), 0) << err;
+    // --gain 0 keeps the clipping mix and tells the gain that makes room.
+    ASSERT_EQ(run({in, out, "--gain", "0"}, &err), 0) << err;
     unsigned long long clipped = 0, total = 0;
     double gain = 0.0;
     ASSERT_EQ(std::sscanf(err.c_str(), "modrender: peak %*f dBFS, %llu of %llu samples clipped (%*f %%); --gain %lf",
@@ -225,17 +226,59 @@ TEST(Modrender, ReportsClippingAndMakesRoomWithGain) {
     EXPECT_LT(gain, -5.0) << "four voices of 16383 reach about +6 dB";
     std::vector<uint8_t> loud = read_file(out);
 
+    auto peak_of = [](const std::vector<uint8_t> &wav) {
+        int peak = 0;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+            int v = (int16_t)(wav[i] | wav[i + 1] << 8);
+            peak = std::max(peak, v < 0 ? -v : v);
+        }
+        return peak;
+    };
     ASSERT_EQ(run({in, out, "--gain", std::to_string(gain)}, &err), 0) << err;
     EXPECT_NE(err.find(", 0 of 2150 samples clipped"), std::string::npos) << err;
     std::vector<uint8_t> quiet = read_file(out);
     ASSERT_EQ(quiet.size(), loud.size());
-    int16_t peak = 0;
-    for (size_t i = 44; i + 1 < quiet.size(); i += 2) {
-        int16_t v = (int16_t)(quiet[i] | quiet[i + 1] << 8);
-        if (v > peak) peak = v;
-    }
-    EXPECT_GT(peak, 32000) << "just under full scale";
-    EXPECT_LT(peak, 32767);
+    EXPECT_GT(peak_of(quiet), 32000) << "just under full scale";
+    EXPECT_LT(peak_of(quiet), 32767);
+
+    // Without --gain the render is made with 1 dB of room, to a file and to
+    // a stream alike, 16-bit (scaled in memory) and 8-bit (rendered again),
+    // and says which gain it took: the same bytes as --gain with that gain.
+    for (const char *rate : {"44100", "22050"})
+        for (const std::string &to : {out, tmp_path("loud_stream")}) {
+            SCOPED_TRACE(std::string(rate) + (to == out ? " to a file" : " to a stream"));
+            bool stream = to != out, sixteen = std::string(rate) == "44100";
+            if (stream) {
+                unlink(to.c_str());
+                ASSERT_EQ(mkfifo(to.c_str(), 0600), 0);
+            }
+            int reader = stream ? open(to.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            ASSERT_EQ(run({in, to, "--rate", rate}, &err), 0) << err;
+            double room = 0.0;
+            ASSERT_EQ(std::sscanf(err.c_str(), "modrender: the mix would clip; rendered at gain %lf dB", &room), 1)
+                << err;
+            // 8-bit samples have 6 dB more room in the mix than 16-bit ones.
+            EXPECT_NEAR(room, sixteen ? gain - 1.0 : gain + 5.0, 0.25);
+            EXPECT_NE(err.find("dBFS, 0 of "), std::string::npos) << err;
+            std::vector<uint8_t> got(loud.size() + 100);
+            if (stream) {
+                ssize_t n = read(reader, got.data(), got.size());
+                close(reader);
+                ASSERT_GT(n, 44);
+                got.resize((size_t)n);
+            } else {
+                got = read_file(to);
+            }
+            std::string again = tmp_path("again.wav");
+            ASSERT_EQ(run({in, again, "--rate", rate, "--gain", std::to_string(room)}, &err), 0) << err;
+            std::vector<uint8_t> want = read_file(again);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_TRUE(std::equal(got.begin() + 44, got.end(), want.begin() + 44));
+            if (sixteen) {
+                EXPECT_GT(peak_of(got), 28000) << "about 1 dB under full scale";
+                EXPECT_LT(peak_of(got), 29300);
+            }
+        }
 
     const std::vector<std::string> bad[] = {{"--gain", "x"}, {"--gain", "25"}, {"--gain", "-61"}, {"--gain"}};
     for (const auto &b : bad) {
@@ -371,8 +414,12 @@ TEST(Modrender, OutputsOfEveryKind) {
         {"the input by another name", dir + "/hard.mod",
          [&] { return link(in.c_str(), (dir + "/hard.mod").c_str()) == 0; }, 1, "it is the input file",
          [&] { EXPECT_EQ(read_file(in), song); }},
-        {"a missing directory", dir + "/none/x.wav", [] { return true; }, 1, dir + "/none: No such file",
-         [] { EXPECT_EQ(pt_songpos, -1) << "refused only after playing"; }},
+        {"a missing directory", dir + "/none/x.wav",
+         [] {
+             pt_songpos = -7;
+             return true;
+         },
+         1, dir + "/none: No such file", [] { EXPECT_EQ(pt_songpos, -7) << "refused only after loading"; }},
         {"a directory", dir, [] { return true; }, 1, "is a directory", [] {}},
     };
     for (const Case &c : cases) {
