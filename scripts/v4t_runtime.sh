@@ -55,7 +55,7 @@ fetch_musl() {
     apt-get update -qq
     (cd "$src" && apt-get source -q "musl=$musl_version" >/dev/null)
 }
-musl_src=$(ls -d "$src"/musl-*/ 2>/dev/null | head -1)
+musl_src=$(ls -d "$src"/musl-*/ 2>/dev/null | head -1 || true)
 if [ -z "$musl_src" ]; then
     fetch_musl
     musl_src=$(ls -d "$src"/musl-*/ | head -1)
