@@ -23,7 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
 . scripts/common.sh
-install_missing g++-arm-linux-gnueabi binutils-arm-linux-gnueabi dpkg-dev xz-utils
+install_missing g++-arm-linux-gnueabi binutils-arm-linux-gnueabi dpkg-dev xz-utils patch
 out=$(mkdir -p "${1:-build-arm/v4t}" && cd "${1:-build-arm/v4t}" && pwd)
 triple=arm-linux-gnueabi
 flags="-march=armv4t -mtune=arm920t -marm -mfloat-abi=soft"
@@ -55,7 +55,7 @@ fetch_musl() {
     apt-get update -qq
     (cd "$src" && apt-get source -q "musl=$musl_version" >/dev/null)
 }
-musl_src=$(ls -d "$src"/musl-*/ 2>/dev/null | head -1)
+musl_src=$(ls -d "$src"/musl-*/ 2>/dev/null | head -1 || true)
 if [ -z "$musl_src" ]; then
     fetch_musl
     musl_src=$(ls -d "$src"/musl-*/ | head -1)
@@ -118,9 +118,14 @@ c_funcs="_muldi3 _negdi2 _cmpdi2 _ucmpdi2 _absvsi2 _absvdi2 _addvsi3 _addvdi3 _s
     _divdi3 _moddi3 _divmoddi4 _udivdi3 _umoddi3 _udivmoddi4"
 cflags="$flags -O2 -w -fbuilding-libgcc -fno-inline -fomit-frame-pointer -fno-stack-protector -DIN_LIBGCC2 -Dinhibit_libc
     -I$w/inc -I$libgcc_src -I$src/gcc/include"
+# One fix to GCC 12's double addition (scripts/v4t/adddf3-round.patch):
+# operands whose exponents lie 33 apart, subtracted, rounded wrongly.
+mkdir -p "$w/arm"
+cp "$libgcc_src"/config/arm/*.S "$w/arm/"
+patch -s -d "$w/arm" -p1 <scripts/v4t/adddf3-round.patch
 objs=()
 for f in $asm_funcs; do
-    $triple-gcc $flags -Wa,-mno-warn-deprecated -DL$f -xassembler-with-cpp -c "$libgcc_src/config/arm/lib1funcs.S" -o "$w/$f.o"
+    $triple-gcc $flags -Wa,-mno-warn-deprecated -DL$f -xassembler-with-cpp -c "$w/arm/lib1funcs.S" -o "$w/$f.o"
     objs+=("$w/$f.o")
 done
 for f in $c_funcs; do
