@@ -27,7 +27,10 @@ sound runs to the end of the last frame's 40 ms.
 
 Installs ffmpeg when it is missing (as root, like run.sh) and builds the capture
 tool in build/. The video is written under a temporary name beside OUT and
-renamed into place only when complete; on any error OUT is left as it was.
+renamed into place only when complete; on any error, or on Ctrl-C or kill
+(which stop the capture and the encoder at once), OUT is left as it was. An
+OUT that is a symbolic link is written through; an existing OUT keeps its
+permission bits.
 Exit status: 0 done, 1 failure, 2 bad arguments.
 EOF
 }

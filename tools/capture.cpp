@@ -174,7 +174,11 @@ static const char capture_usage[] =
     "                   together: the stream opens with a leading frame, the screen as it\n"
     "                   stood 40 ms before the first selected frame (black at the show's\n"
     "                   start), and the WAV runs from that moment to 40 ms after the last\n"
-    "                   frame, 1764 samples per frame\n";
+    "                   frame, 1764 samples per frame\n"
+    "\n"
+    "The outputs appear together, when the whole run has succeeded; a failed or\n"
+    "interrupted run leaves them all as they were. A range without a frame is\n"
+    "refused (status 2).\n";
 
 // Audio samples of one demo tick (20 ms at 44100 Hz).
 constexpr int64_t samples_per_tick = 882;
