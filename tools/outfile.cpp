@@ -29,7 +29,7 @@ static bool run_open;
 static std::vector<std::string> hidden;     // temporary files not renamed yet
 static std::vector<std::string> made_dirs;  // folders made for the run
 struct held_file {
-    std::string temp, target;
+    std::string path, temp, target;  // path as given
 };
 static std::vector<held_file> held;
 
@@ -95,8 +95,8 @@ bool out_run_end(bool keep, std::string *err) {
         signals_held hold;
         for (const held_file &h : held) {
             if (keep && ok && std::rename(h.temp.c_str(), h.target.c_str()) != 0) {
-                *err = "cannot write " + h.target +
-                       ": cannot rename the finished file into place: " + std::strerror(errno);
+                *err =
+                    "cannot write " + h.path + ": cannot rename the finished file into place: " + std::strerror(errno);
                 ok = false;
             }
             if (!keep || !ok) unlink(h.temp.c_str());
@@ -325,7 +325,7 @@ bool out_close(out_file *f, std::string *err) {
     if (f->temp.empty()) return true;
     if (run_open) {
         signals_held hold;
-        held.push_back({f->temp, f->target});
+        held.push_back({f->path, f->temp, f->target});
         f->temp.clear();
         return true;
     }
