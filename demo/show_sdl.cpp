@@ -4,7 +4,7 @@
 #include "demo/pacing.h"
 #include "demo/screen_sdl.h"
 #include "demo/startup.h"
-#include "demo/streams.h"
+#include "demo/process.h"
 #include "music/driver.h"
 #include "sound/slots.h"
 #include <SDL.h>
@@ -51,9 +51,9 @@ static SDL_Surface *screen;
 static void present(const uint8_t *frame) { show_frame(screen, frame); }
 
 int show_main(int argc, char **argv) {
-    std::signal(SIGALRM, on_watchdog);
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+    catch_signal(SIGALRM, on_watchdog);
+    catch_signal(SIGINT, on_stop_signal);
+    catch_signal(SIGTERM, on_stop_signal);
     // Closed, descriptor 1 would be taken by the X connection, and the
     // start-up lines would go into its socket.
     fill_closed_std_streams();

@@ -1,5 +1,5 @@
 #include "tools/outfile.h"
-#include "demo/streams.h"
+#include "demo/process.h"
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -80,7 +80,7 @@ void out_run_begin() {
         struct sigaction now;
         // A signal ignored by whoever started the tool stays ignored.
         if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        std::signal(sig, on_ending_signal);
+        catch_signal(sig, on_ending_signal);
     }
 }
 

@@ -1,4 +1,5 @@
-#include "demo/streams.h"
+#include "demo/process.h"
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,4 +21,12 @@ int fill_closed_std_streams() {
     }
     return filled;
 #endif
+}
+
+void catch_signal(int sig, void (*handler)(int)) {
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(sig, &sa, nullptr);
 }
