@@ -14,6 +14,13 @@ held=""
 trap '[ -z "$held" ] || kill $held 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$SONG" ] || fail "no $SONG; build the assets first"
+# The tools run one thread, so ThreadSanitizer has nothing to find in them;
+# and it holds a signal back until the program calls a function it watches,
+# which a tool blocked in the C library's own write never does.
+if grep -q '^ORVALIS_SANITIZE:STRING=thread$' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+    echo "outputs e2e: skipped under ThreadSanitizer"
+    exit 77
+fi
 
 # A fresh folder w/ holding old.wav, old.log and old.png (each "old").
 fresh() {
