@@ -2,9 +2,9 @@
 #include "demo/blit.h"
 #include "demo/keys.h"
 #include "demo/pacing.h"
+#include "demo/process.h"
 #include "demo/screen_sdl.h"
 #include "demo/startup.h"
-#include "demo/process.h"
 #include "music/driver.h"
 #include "sound/slots.h"
 #include <SDL.h>
