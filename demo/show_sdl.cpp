@@ -1,8 +1,8 @@
 #include "demo/show.h"
 #include "demo/blit.h"
 #include "demo/events_sdl.h"
-#include "demo/keys.h"
 #include "demo/pacing.h"
+#include "demo/process.h"
 #include "demo/screen_sdl.h"
 #include "demo/startup.h"
 #include "music/driver.h"
@@ -10,33 +10,42 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // SDL turns Ctrl-C and kill into a quit event, which the show does not
-// handle; a handler installed first is kept by SDL, so these still end it.
+// handle; a handler installed first is kept by SDL, so these still end it:
+// the show closes SDL and ends by the same signal. Where it is stuck and
+// cannot get that far (writing a start-up line into a full pipe, opening a
+// disk-audio FIFO nobody reads, closing an audio thread stuck on one), a
+// watchdog ends it by the signal half a second later all the same.
 static volatile std::sig_atomic_t stop_signal;
-static void on_stop_signal(int sig) { stop_signal = sig; }
-
-// Started with descriptor 0, 1 or 2 closed (`orvalis >&-`), the next file
-// opened, the X connection, would take its number and the start-up lines
-// would go into the X socket. Each gap is filled with /dev/null first; open
-// takes the lowest free number, and going up from 0 that is the gap itself.
-static void fill_closed_std_streams() {
-    for (int fd = 0; fd <= 2; fd++) {
-        if (fcntl(fd, F_GETFD) != -1) continue;
-        int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null_fd > fd) {
-            dup2(null_fd, fd);
-            close(null_fd);
-        }
-    }
+static void on_watchdog(int) {
+    std::signal(stop_signal, SIG_DFL);
+    kill(getpid(), stop_signal);
+}
+static void on_stop_signal(int sig) {
+    if (stop_signal) return;  // the watchdog runs already
+    stop_signal = sig;
+    struct itimerval later = {{0, 0}, {0, 500000}};
+    setitimer(ITIMER_REAL, &later, nullptr);
+}
+static void end_if_stopped() {
+    if (!stop_signal) return;
+    SDL_Quit();
+    std::signal(stop_signal, SIG_DFL);
+    std::raise(stop_signal);
 }
 
 static SDL_Surface *screen;
 static void present(const uint8_t *frame) { show_frame(screen, frame); }
 
 int show_main(int argc, char **argv) {
+    catch_signal(SIGALRM, on_watchdog);
+    catch_signal(SIGINT, on_stop_signal);
+    catch_signal(SIGTERM, on_stop_signal);
+    // Closed, descriptor 1 would be taken by the X connection, and the
+    // start-up lines would go into its socket.
     fill_closed_std_streams();
     // Start-up lines should show as they happen, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -49,8 +58,7 @@ int show_main(int argc, char **argv) {
         return 2;
     }
     build_effect_tables();
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+    end_if_stopped();
 
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         // A machine without a sound device still gets the show, silently.
@@ -80,8 +88,7 @@ int show_main(int argc, char **argv) {
 
     mzx_start(41);
     // The position reads -37 until the audio side has played the first row.
-    while (!show_song_started(mzx_position())) {
-    }
+    while (!show_song_started(mzx_position())) end_if_stopped();
 
     uint32_t start = SDL_GetTicks();
     int32_t next_tick = 1;
@@ -92,11 +99,7 @@ int show_main(int argc, char **argv) {
             SDL_Quit();
             return 0;
         }
-        if (stop_signal) {
-            SDL_Quit();
-            std::signal(stop_signal, SIG_DFL);
-            std::raise(stop_signal);
-        }
+        end_if_stopped();
         next_tick = tick + 1;
     }
 }

@@ -27,12 +27,38 @@ sound runs to the end of the last frame's 40 ms.
 
 Installs ffmpeg when it is missing (as root, like run.sh) and builds the capture
 tool in build/. The video is written under a temporary name beside OUT and
-renamed into place only when complete; on any error OUT is left as it was.
+renamed into place only when complete; on any error, or on Ctrl-C or kill
+(which stop the capture and the encoder at once), OUT is left as it was. An
+OUT that is a symbolic link is written through; an existing OUT keeps its
+permission bits.
 Exit status: 0 done, 1 failure, 2 bad arguments.
 EOF
 }
 
 die() { echo "video.sh: $1" >&2; exit "${2:-1}"; }
+
+# Set before anything is made, so that every way out removes what was, and
+# stops the steps still running.
+tmp="" part=""
+cleanup() {
+    local running
+    running=$(jobs -p)
+    [ -z "$running" ] || kill $running 2>/dev/null
+    wait
+    [ -z "$tmp" ] || rm -rf "$tmp"
+    [ -z "$part" ] || rm -f "$part"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+# Bash runs a trap only once the foreground command has ended, which for an
+# encoder is minutes: each step runs in the background and the script waits
+# for it, a wait that a signal cuts short.
+step() {
+    "$@" &
+    wait $!
+}
 
 out="" scale=3 range=()
 while [ $# -gt 0 ]; do
@@ -67,11 +93,27 @@ esac
 
 # The output's folder must take the temporary file and the rename; an
 # existing output must be a regular file (a rename would replace a device).
+# A symbolic link is followed, as the tools follow it: the file it names is
+# replaced, the link stays.
 case $out in /*) ;; *) out=$PWD/$out ;; esac
 dir=$(dirname "$out")
 [ -d "$dir" ] || die "no such folder: $dir"
+target=$(readlink -m -- "$out")
+dir=$(dirname "$target")
+[ -d "$dir" ] || die "no such folder: $dir"
 [ -w "$dir" ] && [ -x "$dir" ] || die "cannot write in $dir"
-if [ -e "$out" ] && [ ! -f "$out" ]; then die "$out exists and is not a regular file"; fi
+if [ -e "$target" ] && [ ! -f "$target" ]; then die "$out exists and is not a regular file"; fi
+# In a sticky folder (/tmp) another user's file cannot be renamed over.
+if [ -k "$dir" ] && [ -e "$target" ] && [ ! -O "$target" ] && [ ! -O "$dir" ] && [ "$(id -u)" != 0 ]; then
+    die "cannot replace $out: $dir is sticky and the file belongs to another user"
+fi
+# The permission bits of the file replaced (not set-uid, set-gid nor
+# sticky), or what the umask gives a new file.
+if [ -e "$target" ]; then
+    mode=$(printf %o $((8#$(stat -c %a "$target") & 8#777)))
+else
+    mode=$(printf %o $((0666 & ~0$(umask))))
+fi
 
 # ORVALIS_CAPTURE names a capture tool already built (the tests use their
 # own build); otherwise build/ gets it.
@@ -83,29 +125,34 @@ if [ -z "$capture" ]; then
 fi
 command -v ffmpeg >/dev/null || die "ffmpeg not found (on Debian: apt-get install ffmpeg)"
 if [ -z "$capture" ]; then
-    cmake -S . -B build -G Ninja >/dev/null
-    cmake --build build --target orvalis-capture >/dev/null
+    step cmake -S . -B build -G Ninja >/dev/null
+    step cmake --build build --target orvalis-capture >/dev/null
     capture=build/bin/orvalis-capture
 fi
 
 tmp=$(mktemp -d)
-part=$(mktemp "$dir/.$(basename "$out").XXXXXX")
-trap 'rm -rf "$tmp"; rm -f "$part"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# Hidden, and short enough for any file name limit.
+name=$(basename "$target")
+part=$(mktemp "$dir/.${name:0:200}.XXXXXX")
 start=$SECONDS
 
 # The sound first, into a file: ffmpeg reading two pipes at once could
 # stall on one while the other fills.
 echo "video.sh: the sound" >&2
-"$capture" --clip --wav "$tmp/sound.wav" "${range[@]}"
+step "$capture" --clip --wav "$tmp/sound.wav" "${range[@]}"
 
 echo "video.sh: the picture at ${scale}x ($((320 * scale))x$((240 * scale))), encoding $format" >&2
-"$capture" --clip --y4m - "${range[@]}" |
-    ffmpeg -nostdin -hide_banner -loglevel error -nostats \
-        -f yuv4mpegpipe -i - -i "$tmp/sound.wav" -map 0:v:0 -map 1:a:0 \
-        -vf "scale=iw*$scale:ih*$scale:flags=neighbor" "${codecs[@]}" -f "$format" -y "$part"
+# The frames through a named pipe, so that both ends are children of this
+# script that a signal can stop.
+mkfifo "$tmp/frames"
+"$capture" --clip --y4m - "${range[@]}" >"$tmp/frames" &
+frames_pid=$!
+step ffmpeg -nostdin -hide_banner -loglevel error -nostats \
+    -f yuv4mpegpipe -i "$tmp/frames" -i "$tmp/sound.wav" -map 0:v:0 -map 1:a:0 \
+    -vf "scale=iw*$scale:ih*$scale:flags=neighbor" "${codecs[@]}" -f "$format" -y "$part"
+wait $frames_pid
 
-chmod "$(printf %o $((0666 & ~0$(umask))))" "$part"
-mv -f "$part" "$out"
-echo "video.sh: wrote $out ($(du -h "$out" | cut -f1)) in $((SECONDS - start)) s" >&2
+chmod "$mode" "$part"
+mv -f "$part" "$target"
+part=""
+echo "video.sh: wrote $out ($(du -h "$target" | cut -f1)) in $((SECONDS - start)) s" >&2

@@ -16,6 +16,7 @@
 #include "tools/render.h"
 #include "tools/wav.h"
 #include "tools/y4m.h"
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -173,7 +174,11 @@ static const char capture_usage[] =
     "                   together: the stream opens with a leading frame, the screen as it\n"
     "                   stood 40 ms before the first selected frame (black at the show's\n"
     "                   start), and the WAV runs from that moment to 40 ms after the last\n"
-    "                   frame, 1764 samples per frame\n";
+    "                   frame, 1764 samples per frame\n"
+    "\n"
+    "The outputs appear together, when the whole run has succeeded; a failed or\n"
+    "interrupted run leaves them all as they were. A range without a frame is\n"
+    "refused (status 2).\n";
 
 // Audio samples of one demo tick (20 ms at 44100 Hz).
 constexpr int64_t samples_per_tick = 882;
@@ -197,7 +202,21 @@ static void clip_release(int64_t until, bool write) {
     clip_audio_from += n;
 }
 
-int capture_main(int argc, char **argv) {
+// Whether a file name has the form of the frames --out writes,
+// frame_TICK_POS.png.
+static bool frame_name(const std::string &name) {
+    size_t i = 6, n = name.size();
+    if (name.rfind("frame_", 0) != 0 || n < 4 || name.compare(n - 4, 4, ".png") != 0) return false;
+    size_t digits = 0;
+    for (; i < n - 4 && std::isdigit((unsigned char)name[i]); i++) digits++;
+    if (!digits || i >= n - 4 || name[i++] != '_') return false;
+    if (i < n - 4 && name[i] == '-') i++;
+    digits = 0;
+    for (; i < n - 4 && std::isdigit((unsigned char)name[i]); i++) digits++;
+    return digits && i == n - 4;
+}
+
+static int capture_run(int argc, char **argv) {
     std::string out_dir, sheet_path, wav_path, y4m_path;
     int32_t from = 0, to = INT32_MAX, every = 1;
     bool clip = false;
@@ -245,9 +264,10 @@ int capture_main(int argc, char **argv) {
     const struct {
         const char *option;
         const std::string &path;
-    } outputs[] = {{"--sheet", sheet_path}, {"--wav", wav_path}, {"--y4m", y4m_path}};
-    for (int i = 0; i < 3; i++)
-        for (int j = i + 1; j < 3; j++)
+    } outputs[] = {{"--sheet", sheet_path}, {"--wav", wav_path}, {"--y4m", y4m_path}, {"--out", out_dir}};
+    constexpr int files = 3;  // the outputs before --out's folder
+    for (int i = 0; i < 4; i++)
+        for (int j = i + 1; j < 4; j++)
             if (!outputs[i].path.empty() && !outputs[j].path.empty() && out_same(outputs[i].path, outputs[j].path)) {
                 std::fprintf(stderr, "orvalis-capture: %s and %s both name %s\n", outputs[j].option, outputs[i].option,
                              outputs[j].path.c_str());
@@ -255,13 +275,26 @@ int capture_main(int argc, char **argv) {
             }
     if (!out_dir.empty()) {
         struct stat st;
-        if (stat(out_dir.c_str(), &st) != 0 && mkdir(out_dir.c_str(), 0777) != 0) {
-            std::fprintf(stderr, "orvalis-capture: cannot create %s: %s\n", out_dir.c_str(), std::strerror(errno));
-            return 1;
+        if (stat(out_dir.c_str(), &st) != 0) {
+            if (mkdir(out_dir.c_str(), 0777) != 0) {
+                std::fprintf(stderr, "orvalis-capture: cannot create %s: %s\n", out_dir.c_str(), std::strerror(errno));
+                return 1;
+            }
+            out_made_dir(out_dir);
         }
         if (access(out_dir.c_str(), W_OK) != 0 || stat(out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             std::fprintf(stderr, "orvalis-capture: %s is not a writable directory\n", out_dir.c_str());
             return 1;
+        }
+        // The frames are outputs too: another output may not be one of them.
+        std::string frames_at = out_landing(out_dir) + "/";
+        for (int i = 0; i < files; i++) {
+            std::string lands = outputs[i].path.empty() || outputs[i].path == "-" ? "" : out_landing(outputs[i].path);
+            if (lands.rfind(frames_at, 0) == 0 && frame_name(lands.substr(frames_at.size()))) {
+                std::fprintf(stderr, "orvalis-capture: %s names %s, a frame that --out writes\n", outputs[i].option,
+                             outputs[i].path.c_str());
+                return 2;
+            }
         }
     }
     std::string err;
@@ -332,7 +365,14 @@ int capture_main(int argc, char **argv) {
             screen_rgb(rgb.data());
             char name[64];
             std::snprintf(name, sizeof name, "/frame_%06d_%04d.png", capture_tick, pos);
-            if (!png_write_rgb(out_dir + name, rgb.data(), 320, 240, &err)) {
+            // Through a link or standard output, a frame may still be another output.
+            for (int i = 0; i < files && ok; i++)
+                if (!outputs[i].path.empty() && out_same(out_dir + name, outputs[i].path)) {
+                    std::fprintf(stderr, "%sorvalis-capture: %s names %s%s, a frame that --out writes\n",
+                                 progress ? "\n" : "", outputs[i].option, out_dir.c_str(), name);
+                    ok = false;
+                }
+            if (ok && !png_write_rgb(out_dir + name, rgb.data(), 320, 240, &err)) {
                 std::fprintf(stderr, "%sorvalis-capture: %s\n", progress ? "\n" : "", err.c_str());
                 ok = false;
             }
@@ -364,8 +404,10 @@ int capture_main(int argc, char **argv) {
         }
     }
     if (progress) std::fputc('\n', stderr);
-    // An empty stream is no video, and an empty clip has no place in time.
-    bool empty = ok && first_tick < 0 && (clip || !y4m_path.empty());
+    // A range without a frame is refused, whatever the outputs: an empty
+    // stream is no video, an empty clip has no place in time, and a sheet or
+    // folder without frames would pass for a success.
+    bool empty = ok && first_tick < 0;
     if (empty) {
         if (to == INT32_MAX)
             std::fprintf(stderr, "orvalis-capture: no frame of the show lies at or after --from %d\n", from);
@@ -403,3 +445,5 @@ int capture_main(int argc, char **argv) {
     clip_audio.clear();
     return ok ? 0 : empty ? 2 : 1;
 }
+
+int capture_main(int argc, char **argv) { return out_run("orvalis-capture", capture_run, argc, argv); }

@@ -505,7 +505,7 @@ static int modrender_run(int argc, char **argv) {
 }
 
 int modrender_main(int argc, char **argv) {
-    int status = modrender_run(argc, argv);
+    int status = out_run("modrender", modrender_run, argc, argv);
     // Callers in the same process (the tests) get the show's player back.
     mzx_tickhook = nullptr;
     mix_monohook = nullptr;

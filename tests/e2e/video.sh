@@ -56,7 +56,8 @@ first=$(LC_ALL=C grep -obUa -m 1 -e moov -e mdat "$tmp/clip.mp4" | head -n 1 | c
 [ "$first" = moov ] || fail "MP4 index is not at the front (+faststart)"
 
 # Bad requests: a clear message, non-zero status, nothing left behind.
-mkdir "$tmp/out"
+mkdir "$tmp/out" "$tmp/tmpdir"
+export TMPDIR=$tmp/tmpdir
 expect_error() {  # STATUS WORDS ARGS...
     local want=$1 words=$2
     shift 2
@@ -81,8 +82,45 @@ video "$tmp/out/v.mp4" --to 0
 rmdir "$tmp/out/v.mp4"
 # Without ffmpeg on the PATH.
 mkdir "$tmp/bin"
-for t in dirname basename; do ln -s "$(command -v $t)" "$tmp/bin/$t"; done
+for t in dirname basename readlink stat; do ln -s "$(command -v $t)" "$tmp/bin/$t"; done
 PATH=$tmp/bin video "$tmp/out/v.mp4" --to 0
 [ $? -eq 1 ] && grep -q "ffmpeg not found" "$tmp/err" || fail "no ffmpeg: $(cat "$tmp/err")"
 [ -z "$(ls -A "$tmp/out")" ] || fail "a failed run left $(ls -A "$tmp/out")"
+
+# An output that is a link is written through, as the tools do, and an
+# existing output keeps its permission bits (never set-uid).
+echo old >"$tmp/out/real.mkv"
+chmod 4750 "$tmp/out/real.mkv"
+ln -s real.mkv "$tmp/out/link.mkv"
+video "$tmp/out/link.mkv" --scale 1 --from 100 --to 100 || fail "through a link: $(cat "$tmp/err")"
+[ -L "$tmp/out/link.mkv" ] || fail "the output link was replaced by a file"
+[ "$(stat -c %a "$tmp/out/real.mkv")" = 750 ] || fail "the output has mode $(stat -c %a "$tmp/out/real.mkv")"
+[ "$(head -c 4 "$tmp/out/real.mkv" | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ] || fail "no Matroska file written"
+rm "$tmp/out/link.mkv" "$tmp/out/real.mkv"
+# A name as long as a file system takes: its temporary name still fits.
+long=$(printf 'v%.0s' $(seq 251)).mkv
+video "$tmp/out/$long" --scale 1 --from 100 --to 100 || fail "a long name: $(cat "$tmp/err")"
+[ "$(ls -A "$tmp/out")" = "$long" ] || fail "a long name left $(ls -A "$tmp/out")"
+rm "$tmp/out/$long"
+
+# A signal to the script stops its steps at once and leaves nothing: no
+# output, no temporary file or folder, no process.
+for sig in TERM INT; do
+    set -m  # with job control the script hears SIGINT, as from a terminal
+    "$BASH" "$SRC/scripts/video.sh" "$tmp/out/s.mp4" 2>"$tmp/err" &
+    pid=$!
+    set +m
+    for _ in $(seq 300); do grep -q "the picture" "$tmp/err" && break; sleep 0.1; done
+    sleep 1
+    kids=$(ps -o pid= --ppid $pid | tr '\n' ' ')
+    [ -n "$kids" ] || fail "SIG$sig: no step running to stop: $(cat "$tmp/err")"
+    kill -$sig $pid
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && fail "SIG$sig: video.sh still runs 10 s later"
+    { wait $pid; } 2>/dev/null
+    rc=$?
+    [ $rc -eq $((128 + $(kill -l $sig))) ] || fail "SIG$sig: video.sh ended with status $rc"
+    for k in $kids; do kill -0 "$k" 2>/dev/null && fail "SIG$sig: step $k still runs"; done
+    [ -z "$(ls -A "$tmp/out" "$TMPDIR" | grep -v ':$' | grep .)" ] || fail "SIG$sig left $(ls -A "$tmp/out" "$TMPDIR")"
+done
 echo "video e2e: ok"

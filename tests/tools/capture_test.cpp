@@ -187,8 +187,8 @@ TEST(Capture, WritesTheSelectedFramesAndTheAudio) {
     fs::remove(wav);
 }
 
-// On a full disk every frame written is whole, the audio keeps what was
-// there before, and no temporary file is left.
+// On a full disk the run fails as a whole: no frame is left, the audio
+// keeps what was there before, and no temporary file is left.
 TEST(Capture, FullDiskLeavesOnlyWholeFiles) {
     scratch_disk disk("capture_full", 96);
     if (disk.dir.empty()) GTEST_SKIP() << "cannot mount a small file system here";
@@ -200,16 +200,7 @@ TEST(Capture, FullDiskLeavesOnlyWholeFiles) {
     std::string err;
     EXPECT_EQ(run({"--out", disk.dir, "--to", "40", "--wav", wav}, &err), 1);
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
-    std::vector<std::string> names = scratch_names(disk.dir);
-    ASSERT_GE(names.size(), 1u);
-    for (const std::string &n : names) {
-        EXPECT_NE(n[0], '.') << "left behind: " << n;
-        if (n == "show.wav") continue;
-        std::ifstream png(disk.dir + "/" + n, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
-        ASSERT_GE(bytes.size(), 12u) << n;
-        EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND") << n << " is cut short";
-    }
+    EXPECT_EQ(scratch_names(disk.dir), std::vector<std::string>{"show.wav"});
     std::ifstream old(wav);
     std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, "old");
@@ -349,6 +340,10 @@ TEST(Capture, Y4mAndClipErrorsLeaveNoFiles) {
          2,
          "no frame of the show lies between --from 1900"},
         {{"--y4m", dir + "/missing/a.y4m", "--to", "5"}, 1, "cannot write"},
+        {{"--sheet", dir + "/s.png", "--from", "99999"}, 2, "no frame of the show lies at or after --from 99999"},
+        {{"--out", dir + "/fr", "--from", "99999"}, 2, "no frame of the show"},
+        {{"--out", dir + "/fr", "--wav", dir + "/fr/frame_000002_0000.png"}, 2, "a frame that --out writes"},
+        {{"--out", dir + "/fr", "--wav", dir + "/fr/a.wav", "--sheet", "/dev/full", "--to", "5"}, 1, "/dev/full"},
         {{"--y4m"}, 2, "missing value"},
     };
     for (const Case &c : cases) {
