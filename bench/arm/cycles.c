@@ -473,11 +473,9 @@ static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
             in->dest = NO_REG;
         }
         if (in->pc == end_addr) in->mark = M_END_FIRST;
-        if (qemu_plugin_insn_vaddr(qemu_plugin_tb_get_insn(tb, 0)) == begin_addr && i == n - 1)
-            in->mark = M_BEGIN_LAST;
+        if (qemu_plugin_insn_vaddr(qemu_plugin_tb_get_insn(tb, 0)) == begin_addr && i == n - 1) in->mark = M_BEGIN_LAST;
         qemu_plugin_register_vcpu_insn_exec_cb(qi, on_insn, QEMU_PLUGIN_CB_NO_REGS, in);
-        if (in->kind == K_LOAD || in->kind == K_STORE || in->kind == K_LDM || in->kind == K_STM ||
-            in->kind == K_SWP)
+        if (in->kind == K_LOAD || in->kind == K_STORE || in->kind == K_LDM || in->kind == K_STM || in->kind == K_SWP)
             qemu_plugin_register_vcpu_mem_cb(qi, on_mem, QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_MEM_RW, NULL);
     }
 }
@@ -511,8 +509,9 @@ static int mem_arg(const char *arg) {
         if (*end != ':') break;
         p = end + 1;
     }
-    fprintf(stderr, "cycles: bad memory settings in %s (want mem=FILL/DRAIN[:FILL/DRAIN...], drain <= fill, at most %d)\n",
-            arg, MAX_SETTINGS);
+    fprintf(stderr,
+            "cycles: bad memory settings in %s (want mem=FILL/DRAIN[:FILL/DRAIN...], drain <= fill, at most %d)\n", arg,
+            MAX_SETTINGS);
     return -1;
 }
 
