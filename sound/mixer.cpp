@@ -16,6 +16,18 @@ mix_voice mix_voices[mix_maxvoices];
 mix_voice mix_active[mix_maxvoices];
 mix_voice *mix_curvoice = nullptr;
 
+// The steps of periods at rates. The player sets
+// the periods of vibrato and slides on every tick, and the target does its
+// doubles in software (hundreds of instructions a conversion), so the steps
+// of the periods met are kept, by period, in a small table of their own.
+struct mix_periodstep {
+    int period, rate;  // 0: an empty entry
+    int32_t step;
+    uint32_t stepfrac;
+};
+constexpr int mix_periodsteps = 1024;
+static mix_periodstep mix_periodstep_memo[mix_periodsteps];
+
 void mix_voice_reset(mix_voice *v) {
     *v = mix_voice{};
     v->pan = 127;
@@ -34,6 +46,7 @@ void mix_reset() {
     std::memset(mix_voices, 0, sizeof mix_voices);
     std::memset(mix_active, 0, sizeof mix_active);
     mix_curvoice = nullptr;
+    std::memset(mix_periodstep_memo, 0, sizeof mix_periodstep_memo);
 }
 
 void sd_mix_init(int rate) {
@@ -91,6 +104,14 @@ void sd_mix_setsample(int number) {
     v->length = s->length;
 }
 
+// The step of a period at the rate, as the doubles give it.
+static mix_periodstep mix_periodstep_of(int period, int rate) {
+    double x = mix_paulaclock / ((double)period * (double)rate);
+    double whole;
+    double frac = std::modf(x, &whole);
+    return {period, rate, (3546836 / period) / rate, (uint32_t)(int32_t)(frac * 16777216.0) << 8};
+}
+
 void sd_mix_setamigaperiod(int period) {
     mix_voice *v = mix_curvoice;
     if (!v) return;
@@ -99,11 +120,10 @@ void sd_mix_setamigaperiod(int period) {
         v->step = 0;
         v->stepfrac = 0;
     } else {
-        double x = mix_paulaclock / ((double)period * (double)mix_rate);
-        double whole;
-        double frac = std::modf(x, &whole);
-        v->step = (3546836 / period) / mix_rate;
-        v->stepfrac = (uint32_t)(int32_t)(frac * 16777216.0) << 8;
+        mix_periodstep *memo = &mix_periodstep_memo[(unsigned)period % mix_periodsteps];
+        if (memo->period != period || memo->rate != mix_rate) *memo = mix_periodstep_of(period, mix_rate);
+        v->step = memo->step;
+        v->stepfrac = memo->stepfrac;
     }
     v->stepchanged = 1;
 }

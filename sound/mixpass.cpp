@@ -217,32 +217,50 @@ template <mix_sink_kind Sink>
     mix_setpos64(b, q);
 }
 
-// The same for the steps the period conversion makes at 44100 Hz: less than
-// a byte, with the low 8 bits of the fraction 0. Those 8 bits of a position
-// then never change and never carry, so a position fits one register as a
-// byte offset from a base pointer and the top 24 bits of the fraction
-// (8.24), as long as the base moves on before the offset leaves its 8 bits.
-// On a 32-bit core that is two registers fewer per voice than 32.32, and the
-// pair loop runs without spills; a 64-bit core keeps a 32.32 position in one
-// register anyway.
+// The same for the steps the period conversion makes: the low 8 bits of the
+// fraction 0. Those 8 bits of a position then never change and never carry,
+// so a position fits one register as a byte offset from a base pointer and
+// the top 24 bits of the fraction (8.24), as long as the base moves on before
+// the offset leaves its 8 bits. On a 32-bit core that is two registers fewer
+// per voice than 32.32, and the pair loop runs without spills; a 64-bit core
+// keeps a 32.32 position in one register anyway. A step of a byte or more (a
+// voice pitched above the output rate) moves the base on more often; steps
+// stay below 128 bytes, so that an offset always takes at least one.
 constexpr bool mix_narrow_pays = sizeof(void *) == 4;
+constexpr int32_t mix_narrow_steps = 128;
 
-static bool mix_narrow(const mix_voice *v) { return mix_narrow_pays && v->step == 0 && (v->stepfrac & 255) == 0; }
+static bool mix_narrow(const mix_voice *v) {
+    return mix_narrow_pays && v->step >= 0 && v->step < mix_narrow_steps && (v->stepfrac & 255) == 0;
+}
 
 static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) { return mix_narrow(a) && mix_narrow(b); }
 
-// How many of the remaining steps of s (below 2^24) an 8.24 offset f can
-// take before it leaves the 8 bits: all of them when they fit, else 255
-// (after k < 256 steps of less than 1 the offset is at most k).
+// The 8.24 step of a narrow voice.
+static uint32_t mix_step824(const mix_voice *v) { return (uint32_t)v->step << 24 | v->stepfrac >> 8; }
+
+// How many of the remaining steps of s an 8.24 offset f below 2^24 (the base
+// just moved on) can take before it leaves the 8 bits: all of them when they
+// fit, else for a step under a byte 255 (after k < 256 such steps the offset
+// is below k + 1), and for a Long step, below 2^b bytes, 255 >> b (255 >> b
+// steps of less than 2^b bytes stay below 255), worked out by shifts: ARMv4T
+// has no divide instruction. The two are kept apart, down to loops of their
+// own, so that the short steps, almost every voice, keep the loops the
+// compiler makes for them alone.
+template <bool Long>
 static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
     if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
-    return remaining < 255 ? remaining : 255;
+    int most = 255;
+    if constexpr (Long)
+        for (uint32_t whole = s >> 24; whole != 0; whole >>= 1) most >>= 1;
+    if (most < 1) __builtin_unreachable();  // steps stay below 128 bytes
+    return remaining < most ? remaining : most;
 }
 
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
-template <mix_sink_kind Sink>
-[[gnu::noinline]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g, uint32_t sf,
-                                             uint32_t sg, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out, int n) {
+template <mix_sink_kind Sink, bool Long>
+[[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g,
+                                                          uint32_t sf, uint32_t sg, uint32_t ga, uint32_t gb,
+                                                          int32_t *acc, int16_t *out, int n) {
     uint32_t x = f, y = g;
     // Unrolled, the loop would run out of registers.
 #pragma GCC unroll 2
@@ -255,15 +273,15 @@ template <mix_sink_kind Sink>
     g = y;
 }
 
-template <mix_sink_kind Sink>
+template <mix_sink_kind Sink, bool Long>
 static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
                                 int n) {
     const int8_t *p = a->data + a->pos, *q = b->data + b->pos;
     uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
-    const uint32_t sf = a->stepfrac >> 8, sg = b->stepfrac >> 8;
+    const uint32_t sf = mix_step824(a), sg = mix_step824(b);
     for (int done = 0; done < n;) {
-        const int chunk = mix_chunk(f > g ? f : g, sf > sg ? sf : sg, n - done);
-        mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
+        const int chunk = mix_chunk<Long>(f > g ? f : g, sf > sg ? sf : sg, n - done);
+        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         q += g >> 24;
         f &= 0xffffff;
@@ -277,9 +295,9 @@ static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_
 }
 
 // One voice alone, in the same form.
-template <mix_sink_kind Sink>
-[[gnu::noinline]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain, int32_t *acc,
-                                               int16_t *out, int n) {
+template <mix_sink_kind Sink, bool Long>
+[[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain,
+                                                            int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
@@ -289,14 +307,14 @@ template <mix_sink_kind Sink>
     f = x;
 }
 
-template <mix_sink_kind Sink>
+template <mix_sink_kind Sink, bool Long>
 static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
     const int8_t *p = v->data + v->pos;
     uint32_t f = v->posfrac >> 8;
-    const uint32_t sf = v->stepfrac >> 8;
+    const uint32_t sf = mix_step824(v);
     for (int done = 0; done < n;) {
-        const int chunk = mix_chunk(f, sf, n - done);
-        mix_single_chunk<Sink>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
+        const int chunk = mix_chunk<Long>(f, sf, n - done);
+        mix_single_chunk<Sink, Long>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         f &= 0xffffff;
         done += chunk;
@@ -311,8 +329,10 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
     int k = 0;
     while (k < count) {
         int n = mix_runlength(v, count - k);
-        if (mix_narrow(v)) {
-            mix_single_run_narrow<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_narrow(v) && v->step == 0) {
+            mix_single_run_narrow<Sink, false>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        } else if (mix_narrow(v)) {
+            mix_single_run_narrow<Sink, true>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
         } else {
             uint64_t p = mix_pos64(v);
             const uint64_t s = mix_step64(v);
@@ -340,8 +360,10 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
     while (k < count) {
         int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
         int n = na < nb ? na : nb;
-        if (mix_pair_narrow(a, b))
-            mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_pair_narrow(a, b) && a->step == 0 && b->step == 0)
+            mix_pair_run_narrow<Sink, false>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        else if (mix_pair_narrow(a, b))
+            mix_pair_run_narrow<Sink, true>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         else
             mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         k += n;

@@ -74,8 +74,15 @@ TEST_F(Mixer, PeriodToStep) {
         uint32_t stepfrac;
     };
     const Case cases[] = {
-        {428, 44100, 0, 807083520u}, {113, 22050, 1, 1818870528u}, {254, 44100, 0, 1359967744u},
-        {0, 44100, 0, 0u},           {1, unit_rate, 1, 0u},
+        {428, 44100, 0, 807083520u},
+        {113, 22050, 1, 1818870528u},
+        {254, 44100, 0, 1359967744u},
+        {0, 44100, 0, 0u},
+        {1, unit_rate, 1, 0u},
+        // The same period again at another rate, and back: a step once
+        // worked out is kept for its rate only.
+        {428, 22050, 0, 1614167296u},
+        {428, 44100, 0, 807083520u},
     };
     for (const Case &c : cases) {
         sd_mix_init(c.rate);
