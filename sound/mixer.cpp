@@ -28,6 +28,22 @@ struct mix_periodstep {
 constexpr int mix_periodsteps = 1024;
 static mix_periodstep mix_periodstep_memo[mix_periodsteps];
 
+// The largest magnitude among the bytes a registered sample's plain loops can
+// read (indices 0 to its length), found as it is registered; the bytes of a
+// registered sample do not change.
+struct mix_samplepeak {
+    const int8_t *data;
+    uint32_t length;
+    uint32_t peak;
+};
+static mix_samplepeak mix_samplepeaks[mix_maxsamples];
+
+uint32_t mix_voicepeak(const mix_voice *v) {
+    if (v->sample < 0 || v->sample >= mix_maxsamples) return 128;
+    const mix_samplepeak &p = mix_samplepeaks[v->sample];
+    return p.data && p.data == v->data && p.length == v->length ? p.peak : 128;
+}
+
 void mix_voice_reset(mix_voice *v) {
     *v = mix_voice{};
     v->pan = 127;
@@ -47,6 +63,7 @@ void mix_reset() {
     std::memset(mix_active, 0, sizeof mix_active);
     mix_curvoice = nullptr;
     std::memset(mix_periodstep_memo, 0, sizeof mix_periodstep_memo);
+    std::memset(mix_samplepeaks, 0, sizeof mix_samplepeaks);
 }
 
 void sd_mix_init(int rate) {
@@ -54,6 +71,7 @@ void sd_mix_init(int rate) {
     for (mix_voice &v : mix_voices) mix_voice_reset(&v);
     for (mix_voice &v : mix_active) mix_voice_reset(&v);
     for (mix_sample &s : mix_samples) mix_sample_reset(&s);
+    std::memset(mix_samplepeaks, 0, sizeof mix_samplepeaks);
 }
 
 void sd_mix_setfunctions() {
@@ -83,6 +101,13 @@ int sd_mix_getsample(int number, const int8_t *data, uint32_t length, uint32_t l
     s->loopstart = loop_start;
     s->loopend = loop_end;
     s->loop = loop_flag;
+    uint32_t peak = 0;
+    if (data)
+        for (uint32_t i = 0; i <= length; i++) {
+            const uint32_t m = data[i] < 0 ? (uint32_t)-data[i] : (uint32_t)data[i];
+            if (m > peak) peak = m;
+        }
+    mix_samplepeaks[number] = {data, length, peak};
     return 1;
 }
 

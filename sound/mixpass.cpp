@@ -141,20 +141,29 @@ static inline void mix_runs(mix_voice *v, int count, Add add) {
 // sample k: the first voices of the pass store it in the accumulator instead
 // of adding it to a cleared one, later ones add to it, and the last voices
 // of a 16-bit pass add it to the accumulator's value and write the clipped
-// sample straight to the output, one pass over the samples less each. Two
-// bits: whether earlier voices have filled the accumulator, and whether the
-// sum goes to the output.
+// sample straight to the output, one pass over the samples less each. Three
+// bits: whether earlier voices have filled the accumulator, whether the sum
+// goes to the output, and whether it goes there unclipped, as it may when
+// the gains of the pass cannot add up to more than the 16-bit range.
 enum mix_sink_kind {
     mix_sink_store = 0,
     mix_sink_add = 1,
     mix_sink_out = 2,
     mix_sink_add_out = mix_sink_add | mix_sink_out,
+    mix_sink_unclipped = 4,
+    mix_sink_out_unclipped = mix_sink_out | mix_sink_unclipped,
+    mix_sink_add_out_unclipped = mix_sink_add_out | mix_sink_unclipped,
 };
 
-// Outside the 16-bit range v >> 31 is 0 or -1, and 0x7fff flips that to the
-// nearer end; the test and the fix need no constants in registers.
+// Outside the 16-bit range v >> 31 is 0 or -1, and ~(v >> 31) + 0x8000 is
+// then the nearer end, 0x7fff or 0x8000; the test and the fix need no
+// constants in registers (the empty asm keeps the compiler from folding the
+// fix into one that does), which leaves the loops a register more.
 static inline int16_t mix_clip16(int32_t v) {
-    return (int16_t)((uint32_t)v + 32768u > 65535u ? (v >> 31) ^ 0x7fff : v);
+    if ((uint32_t)v + 32768u <= 65535u) return (int16_t)v;
+    int32_t sign = v >> 31;
+    __asm__("" : "+r"(sign));
+    return (int16_t)(~sign + 0x8000);
 }
 
 template <mix_sink_kind Sink>
@@ -165,15 +174,19 @@ static inline void mix_sink(int32_t *acc, int16_t *out, int k, uint32_t v) {
         mix_add(&acc[k], v);
     else if constexpr (Sink == mix_sink_out)
         out[k] = mix_clip16((int32_t)v);
-    else
+    else if constexpr (Sink == mix_sink_add_out)
         out[k] = mix_clip16((int32_t)((uint32_t)acc[k] + v));
+    else if constexpr (Sink == mix_sink_out_unclipped)
+        out[k] = (int16_t)v;
+    else
+        out[k] = (int16_t)((uint32_t)acc[k] + v);
 }
 
 // Where a run's output samples start: only passes that write 16-bit samples
 // have an output buffer, and the others must not offset a null pointer.
 template <mix_sink_kind Sink>
 static inline int16_t *mix_outat(int16_t *out, int k) {
-    if constexpr (Sink == mix_sink_out || Sink == mix_sink_add_out)
+    if constexpr ((Sink & mix_sink_out) != 0)
         return out + k;
     else
         return nullptr;
@@ -238,6 +251,38 @@ static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) { return mix
 // The 8.24 step of a narrow voice.
 static uint32_t mix_step824(const mix_voice *v) { return (uint32_t)v->step << 24 | v->stepfrac >> 8; }
 
+// The 8.24 loops read a voice's bytes as unsigned, which a load can index by
+// the shifted position directly, and look the byte's contribution up: gain x
+// the byte as signed, for every byte, made when the voice's gain changes.
+// That is two instructions a voice-sample where a signed byte load, its
+// index's shift and the multiply are three. A table for each active voice,
+// and one for any other voice the loops are given.
+struct mix_gaintable {
+    uint32_t gain;
+    bool made;
+    uint32_t terms[256];
+};
+static mix_gaintable mix_gaintables[mix_maxvoices + 1];
+
+static const uint8_t *mix_bytes(const mix_voice *v) { return reinterpret_cast<const uint8_t *>(v->data); }
+
+static const uint32_t *mix_gainterms(const mix_voice *v, uint32_t gain) {
+    const uintptr_t at = (uintptr_t)v - (uintptr_t)mix_active;
+    const uintptr_t i =
+        at % sizeof(mix_voice) == 0 && at / sizeof(mix_voice) < mix_maxvoices ? at / sizeof(mix_voice) : mix_maxvoices;
+    mix_gaintable &t = mix_gaintables[i];
+    if (!t.made || t.gain != gain) {
+        uint32_t up = 0, down = 0u - 128u * gain;
+        for (int b = 0; b < 128; b++, up += gain, down += gain) {
+            t.terms[b] = up;
+            t.terms[128 + b] = down;
+        }
+        t.gain = gain;
+        t.made = true;
+    }
+    return t.terms;
+}
+
 // How many of the remaining steps of s an 8.24 offset f below 2^24 (the base
 // just moved on) can take before it leaves the 8 bits: all of them when they
 // fit, else for a step under a byte 255 (after k < 256 such steps the offset
@@ -258,16 +303,16 @@ static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
 
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
 template <mix_sink_kind Sink, bool Long>
-[[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g,
-                                                          uint32_t sf, uint32_t sg, uint32_t ga, uint32_t gb,
-                                                          int32_t *acc, int16_t *out, int n) {
+[[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
+                                                          uint32_t sf, uint32_t sg, const uint32_t *ta,
+                                                          const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f, y = g;
     // Unrolled, the loop would run out of registers.
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
         x += sf;
         y += sg;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, p[x >> 24]) + mix_plainterm(gb, q[y >> 24]));
+        mix_sink<Sink>(acc, out, i, ta[p[x >> 24]] + tb[q[y >> 24]]);
     }
     f = x;
     g = y;
@@ -276,50 +321,52 @@ template <mix_sink_kind Sink, bool Long>
 template <mix_sink_kind Sink, bool Long>
 static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
                                 int n) {
-    const int8_t *p = a->data + a->pos, *q = b->data + b->pos;
+    const uint8_t *p = mix_bytes(a) + a->pos, *q = mix_bytes(b) + b->pos;
     uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
     const uint32_t sf = mix_step824(a), sg = mix_step824(b);
+    const uint32_t *ta = mix_gainterms(a, ga), *tb = mix_gainterms(b, gb);
     for (int done = 0; done < n;) {
         const int chunk = mix_chunk<Long>(f > g ? f : g, sf > sg ? sf : sg, n - done);
-        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
+        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ta, tb, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         q += g >> 24;
         f &= 0xffffff;
         g &= 0xffffff;
         done += chunk;
     }
-    a->pos = (uint32_t)(p - a->data);
-    b->pos = (uint32_t)(q - b->data);
+    a->pos = (uint32_t)(p - mix_bytes(a));
+    b->pos = (uint32_t)(q - mix_bytes(b));
     a->posfrac = f << 8 | (a->posfrac & 255);
     b->posfrac = g << 8 | (b->posfrac & 255);
 }
 
 // One voice alone, in the same form.
 template <mix_sink_kind Sink, bool Long>
-[[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain,
-                                                            int32_t *acc, int16_t *out, int n) {
+[[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
+                                                            const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
         x += sf;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(gain, p[x >> 24]));
+        mix_sink<Sink>(acc, out, i, terms[p[x >> 24]]);
     }
     f = x;
 }
 
 template <mix_sink_kind Sink, bool Long>
 static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
-    const int8_t *p = v->data + v->pos;
+    const uint8_t *p = mix_bytes(v) + v->pos;
     uint32_t f = v->posfrac >> 8;
     const uint32_t sf = mix_step824(v);
+    const uint32_t *terms = mix_gainterms(v, gain);
     for (int done = 0; done < n;) {
         const int chunk = mix_chunk<Long>(f, sf, n - done);
-        mix_single_chunk<Sink, Long>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
+        mix_single_chunk<Sink, Long>(p, f, sf, terms, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         f &= 0xffffff;
         done += chunk;
     }
-    v->pos = (uint32_t)(p - v->data);
+    v->pos = (uint32_t)(p - mix_bytes(v));
     v->posfrac = f << 8 | (v->posfrac & 255);
 }
 
@@ -413,8 +460,14 @@ struct mix_monoloops {
 };
 template <mix_sink_kind Sink>
 constexpr mix_monoloops mix_plain = {mix_mono_plain_to<Sink>, mix_mono_plain_pair<Sink>};
-static const mix_monoloops mix_plainloops[] = {mix_plain<mix_sink_store>, mix_plain<mix_sink_add>,
-                                               mix_plain<mix_sink_out>, mix_plain<mix_sink_add_out>};
+static const mix_monoloops mix_plainloops[] = {mix_plain<mix_sink_store>,
+                                               mix_plain<mix_sink_add>,
+                                               mix_plain<mix_sink_out>,
+                                               mix_plain<mix_sink_add_out>,
+                                               {nullptr, nullptr},
+                                               {nullptr, nullptr},
+                                               mix_plain<mix_sink_out_unclipped>,
+                                               mix_plain<mix_sink_add_out_unclipped>};
 // Interpolating voices go one by one and never write the output.
 static const mix_monoloops mix_interploops[] = {{mix_mono_interp_to<mix_sink_store>, nullptr},
                                                 {mix_mono_interp_to<mix_sink_add>, nullptr}};
@@ -429,12 +482,18 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
         mix_voice *heard[mix_maxvoices];
         uint32_t gains[mix_maxvoices];
         int nheard = 0;
+        uint64_t reach = 0;
         for (int i = 0; i < voices; i++) {
             mix_voice *v = &mix_active[i];
             if (mix_silent(v)) continue;
             heard[nheard] = v;
-            gains[nheard++] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+            gains[nheard] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+            reach += (uint64_t)gains[nheard++] * mix_voicepeak(v);
         }
+        // When the gains times the largest bytes the voices can read add up
+        // to no more than 32767, no sum leaves the 16-bit range: the output
+        // then needs no clipping.
+        const int unclipped = reach <= 32767 ? mix_sink_unclipped : 0;
         bool filled = false, written = false;
         int16_t *out = sixteen ? (int16_t *)buf + done : nullptr;
         for (int i = 0; i < nheard;) {
@@ -442,7 +501,7 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
             // 16-bit output themselves, unless a hook wants the accumulator.
             const bool pair = !mix_interpolate && i + 1 < nheard;
             const bool last = !mix_interpolate && mix_clip_in_loop && out && !mix_monohook && i + 2 >= nheard;
-            const int sink = (filled ? mix_sink_add : 0) | (last ? mix_sink_out : 0);
+            const int sink = (filled ? mix_sink_add : 0) | (last ? mix_sink_out | unclipped : 0);
             const mix_monoloops &loops = mix_interpolate ? mix_interploops[sink] : mix_plainloops[sink];
             if (pair)
                 loops.pair(heard[i], heard[i + 1], mix_accum, out, n, gains[i], gains[i + 1]);

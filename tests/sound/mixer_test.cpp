@@ -230,6 +230,43 @@ TEST_F(Mixer, FourLoudVoicesClampInsteadOfWrapping) {
     }
 }
 
+// A pass whose gains times the largest bytes its samples hold cannot leave
+// the 16-bit range writes its sums unclipped; the result must be the
+// clamped one all the same, also where the largest byte is the one just past
+// the sample that a loop ending at its length reads.
+TEST_F(Mixer, QuietSamplesAreWrittenAsTheClampWouldWriteThem) {
+    struct Case {
+        int8_t level, guard;
+        int16_t first, at_loop_end;  // 4 voices x gain 510 x the byte, clamped
+    };
+    const Case cases[] = {
+        {16, 0, 32640, 0},        // 4 x 510 x 16 fits: no clipping needed
+        {-16, 0, -32640, 0},      //
+        {17, 0, 32767, 0},        // 34680 does not
+        {16, 127, 32640, 32767},  // the guard byte read at the loop's end does not
+    };
+    for (const Case &c : cases) {
+        reset_sound();
+        sd_mix_setfunctions();
+        sd_mix_init(unit_rate);
+        std::vector<int8_t> d = sample_bytes(8, c.level);
+        d[8] = c.guard;
+        sd_getsample(1, d.data(), 8, 0, 8, 1);
+        sd_setmainvolume(252);
+        for (int ch = 0; ch < 4; ch++) {
+            sd_selectchannel(ch);
+            sd_setsample(1);
+            sd_setvolume(64);
+            sd_setamigaperiod(1);
+            sd_setoffset(0);
+        }
+        const std::vector<int16_t> out = pass16(8);  // bytes 1 to 8
+        EXPECT_EQ(out[0], c.first) << int{c.level} << " " << int{c.guard};
+        EXPECT_EQ(out[6], c.first) << int{c.level} << " " << int{c.guard};
+        EXPECT_EQ(out[7], c.at_loop_end) << int{c.level} << " " << int{c.guard};
+    }
+}
+
 TEST_F(Mixer, ChangesAreHeardFromTheFirstSampleOfTheNextPass) {
     struct Case {
         const char *what;
