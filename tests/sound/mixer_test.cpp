@@ -203,21 +203,27 @@ TEST(MixerOutput, StereoFormsConvertBothChannels) {
     EXPECT_EQ(std::vector<uint8_t>(o8, o8 + 4), (std::vector<uint8_t>{206, 49, 128, 127}));
 }
 
+// Four voices at full gain (510) on the 8 bytes of d as sample 1, looping
+// over all of them, at the period.
+void start_loud_voices(const std::vector<int8_t> &d, int period) {
+    sd_getsample(1, d.data(), 8, 0, 8, 1);
+    sd_setmainvolume(252);
+    for (int ch = 0; ch < 4; ch++) {
+        sd_selectchannel(ch);
+        sd_setsample(1);
+        sd_setvolume(64);
+        sd_setamigaperiod(period);
+        sd_setoffset(0);
+    }
+}
+
 TEST_F(Mixer, FourLoudVoicesClampInsteadOfWrapping) {
     const int8_t values[] = {127, -128};
     const int16_t clamped[] = {32767, -32768};
     const uint8_t clamped8[] = {255, 0};  // 4 x 127 x 510 >> 9 = 506 -> 127; 4 x -128 x 510 >> 9 = -510 -> -128
     for (int v = 0; v < 2; v++) {
         std::vector<int8_t> d = sample_bytes(8, values[v]);
-        sd_getsample(1, d.data(), 8, 0, 8, 1);
-        sd_setmainvolume(252);
-        for (int ch = 0; ch < 4; ch++) {
-            sd_selectchannel(ch);
-            sd_setsample(1);
-            sd_setvolume(64);
-            sd_setamigaperiod(400);
-            sd_setoffset(0);
-        }
+        start_loud_voices(d, 400);
         EXPECT_EQ(pass16(16), std::vector<int16_t>(16, clamped[v]));
         std::vector<uint8_t> o8(16);
         sd_mix_mono(o8.data(), 16, 0);
@@ -251,15 +257,7 @@ TEST_F(Mixer, QuietSamplesAreWrittenAsTheClampWouldWriteThem) {
         sd_mix_init(unit_rate);
         std::vector<int8_t> d = sample_bytes(8, c.level);
         d[8] = c.guard;
-        sd_getsample(1, d.data(), 8, 0, 8, 1);
-        sd_setmainvolume(252);
-        for (int ch = 0; ch < 4; ch++) {
-            sd_selectchannel(ch);
-            sd_setsample(1);
-            sd_setvolume(64);
-            sd_setamigaperiod(1);
-            sd_setoffset(0);
-        }
+        start_loud_voices(d, 1);
         const std::vector<int16_t> out = pass16(8);  // bytes 1 to 8
         EXPECT_EQ(out[0], c.first) << int{c.level} << " " << int{c.guard};
         EXPECT_EQ(out[6], c.first) << int{c.level} << " " << int{c.guard};
