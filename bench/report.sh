@@ -376,7 +376,7 @@ L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per vo
 L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included), the whole song '
          f'({len(arm_buffers)} buffers): per output sample '
          f'| **{f(arm_newhand, 2)}** (median buffer {f(arm_newhand_median, 2)}, worst {f(arm_newhand_worst, 2)}) '
-         f'| 28: {goal(arm_newhand <= 28)} |')
+         f'| mean 26.1: {goal(arm_newhand <= 26.1)} |')
 L.append(f'| one player tick (`pt_play`, {len(arm_ticks)} ticks of the song) | mean {f(mean(arm_ticks), 0)}, '
          f'most {f(max(arm_ticks), 0)} | |')
 L.append(f'| live audio path, worst buffer: per output sample | **{f(arm_newhand_worst, 2)}** | 28: '
