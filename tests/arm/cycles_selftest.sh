@@ -44,11 +44,5 @@ cases=(
 "a setting without a drain|qemu-arm -plugin $plugin,begin=0x8000,end=0x9000,mem=30 $fixture|1|bad memory settings"
 "one marker address only|qemu-arm -plugin $plugin,begin=0x8000 $fixture|1|give two different marker addresses"
 )
-for c in "${cases[@]}"; do
-    IFS='|' read -r name cmd want text <<<"$c"
-    got=0
-    o=$($cmd 2>&1) || got=$?
-    [ "$want" = 1 ] && [ "$got" -gt 1 ] && got=1
-    expect "$name" "$want" "$got" "$text" "$o"
-done
+expect_cases "${cases[@]}"
 exit $failed
