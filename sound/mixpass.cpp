@@ -301,12 +301,57 @@ static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
     return remaining < most ? remaining : most;
 }
 
+// Passes to come that clip at once, without first trying unclipped: after a
+// sum left the 16-bit range, a sound that clips is likely to go on doing so.
+// It changes how fast a pass is, never what it writes.
+constexpr int mix_clip_hold = 16;
+static int mix_clip_passes;
+static bool mix_clip_optimistic() { return mix_clip_passes == 0; }
+static void mix_clip_seen() { mix_clip_passes = mix_clip_hold + 1; }
+
+// Writes n output samples, sum() each (plus the accumulator's value when the
+// sink adds), unclipped, and tells whether they all fitted 16 bits; when
+// some did not, the clip is noted and the caller writes them again, clipped.
+template <mix_sink_kind Sink, typename Sum>
+static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Sum sum) {
+    uint32_t over = 0;
+#pragma GCC unroll 2
+    for (int i = 0; i < n; i++) {
+        uint32_t v = sum();
+        if constexpr ((Sink & mix_sink_add) != 0) v += (uint32_t)acc[i];
+        over |= v + 32768u;  // above 65535 for a sum outside -32768..32767
+        out[i] = (int16_t)v;
+    }
+    if (over >> 16 == 0) return true;
+    mix_clip_seen();
+    return false;
+}
+
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
 template <mix_sink_kind Sink, bool Long>
 [[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
                                                           uint32_t sf, uint32_t sg, const uint32_t *ta,
                                                           const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f, y = g;
+    // A clipped output is first written unclipped, with every sum's distance
+    // above -32768 ORed together: only when some sum left the 16-bit range
+    // (rare in music: the song clips no sample) is the chunk done again,
+    // clipped, and the next passes clip at once for a while.
+    if constexpr ((Sink & mix_sink_out) != 0 && (Sink & mix_sink_unclipped) == 0) {
+        if (mix_clip_optimistic()) {
+            if (mix_out_unclipped<Sink>(acc, out, n, [&] {
+                    x += sf;
+                    y += sg;
+                    return ta[p[x >> 24]] + tb[q[y >> 24]];
+                })) {
+                f = x;
+                g = y;
+                return;
+            }
+            x = f;
+            y = g;
+        }
+    }
     // Unrolled, the loop would run out of registers.
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
@@ -345,6 +390,19 @@ template <mix_sink_kind Sink, bool Long>
 [[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
                                                             const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
+    // Unclipped first, as the pair's chunk does it.
+    if constexpr ((Sink & mix_sink_out) != 0 && (Sink & mix_sink_unclipped) == 0) {
+        if (mix_clip_optimistic()) {
+            if (mix_out_unclipped<Sink>(acc, out, n, [&] {
+                    x += sf;
+                    return terms[p[x >> 24]];
+                })) {
+                f = x;
+                return;
+            }
+            x = f;
+        }
+    }
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
         x += sf;
@@ -475,6 +533,7 @@ static const mix_monoloops mix_interploops[] = {{mix_mono_interp_to<mix_sink_sto
 // A pass longer than the accumulator is mixed in accumulator-sized pieces
 // after one hand-over; the voices advance exactly as in one long pass.
 void sd_mix_mono(void *buf, int count, int sixteen) {
+    if (mix_clip_passes > 0) mix_clip_passes--;
     int voices = mix_passvoices();
     for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
     for (int done = 0; done < count;) {
