@@ -9,8 +9,9 @@
 # Times come from Google Benchmark (CPU time); instruction counts from
 # callgrind (valgrind), which counts the same on any machine; ARM
 # instruction counts from the ARM build of bench/arm/driver.cpp under
-# qemu-arm with the counter of bench/arm (scripts/arm.sh builds it); data
-# cache misses from valgrind's model of the target's 16 KB cache.
+# qemu-arm with the counter of bench/arm (scripts/arm.sh builds it), and its
+# core cycles from the cycle model of bench/arm at two memory settings; data
+# cache misses also from valgrind's model of the target's 16 KB cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -92,6 +93,20 @@ count steps $frames >"$tmp/arm_steps.txt"
 count audio >"$tmp/arm_audio.txt"
 if ! diff <(grep '^check' "$tmp/arm_frames.txt") <(grep '^check' "$tmp/arm_steps.txt") >&2; then
     echo "report: the driver's steps do not draw the pipeline's frames" >&2
+    exit 1
+fi
+# Cycles: the same runs under the cycle model (bench/arm/cycles.c), at two
+# memory settings: line fill 30 / write-buffer drain 9 core cycles, and 40 / 15.
+mem=30/9:40/15
+cycles() {
+    bash bench/arm/count.sh "build-arm/bin/cycles.so,mem=$mem" arm-linux-gnueabi-nm build-arm/bin/orvalis-armbench "$@"
+}
+echo "report: modelling ARM cycles" >&2
+cycles frames $frames >"$tmp/cyc_frames.txt"
+cycles steps $frames >"$tmp/cyc_steps.txt"
+cycles audio >"$tmp/cyc_audio.txt"
+if ! diff <(grep '^check' "$tmp/arm_frames.txt") <(grep '^check' "$tmp/cyc_frames.txt") >&2; then
+    echo "report: the cycle model's frames are not the counted ones" >&2
     exit 1
 fi
 d1="--D1=16384,64,32"
@@ -257,6 +272,23 @@ def arm_counts(name):
 def mean(v):
     return sum(v) / len(v)
 
+def cycle_counts(name):
+    """label -> list of the cycle model's records, in order: instructions, D1 read misses, D1 write misses,
+    I misses, cast-outs, then cycles, read-stall and write-stall cycles per memory setting."""
+    res = {}
+    for l in open(os.path.join(tmp, name)):
+        w = l.split()
+        if len(w) > 2 and w[0] not in ('check', 'total'):
+            res.setdefault(w[0], []).append([int(x) for x in w[1:]])
+    return res
+
+mem_settings = [(30, 9), (40, 15)]
+cyc_f = cycle_counts('cyc_frames.txt')['frame']
+cyc_s = cycle_counts('cyc_steps.txt')
+cyc_a = cycle_counts('cyc_audio.txt')
+def cyc(rec, setting, what=0):
+    return rec[5 + 3 * setting + what]
+
 arm_f = arm_counts('arm_frames.txt')['frame']
 arm_s = arm_counts('arm_steps.txt')
 arm_a = arm_counts('arm_audio.txt')
@@ -326,7 +358,10 @@ L.append('The show is made for an ARM920T-class core: ARMv4T, no FPU, 133 or 200
 L.append('')
 L.append('To count again: `scripts/arm.sh --build-only`, then `bench/arm/count.sh build-arm/bin/icount.so '
          f'arm-linux-gnueabi-nm build-arm/bin/orvalis-armbench frames {target_frames}` (or `steps {target_frames}`, '
-         'or `audio`) prints each counted piece with its count; `valgrind --tool=cachegrind --cache-sim=yes '
+         'or `audio`) prints each counted piece with its count; with `build-arm/bin/cycles.so,mem=30/9:40/15` in '
+         'place of the counter it prints the cycle model\'s figures instead (instructions, D1 read misses, D1 write '
+         'misses, I misses, cast-outs, then for each memory setting cycles, read-stall and write-stall cycles); '
+         '`valgrind --tool=cachegrind --cache-sim=yes '
          f'--D1=16384,64,32 build/bin/orvalis-armbench -q frames {target_frames}`, less the same with 0 frames, '
          'gives the misses.')
 L.append('')
@@ -343,15 +378,23 @@ L.append(f'| mixer, 4 voices x 1075 samples, plain loop: ARM instructions per vo
 L.append(f'| live audio path (`mix_newhand`, 2048-frame buffers, player ticks included), the whole song '
          f'({len(arm_buffers)} buffers): per output sample '
          f'| **{f(arm_newhand, 2)}** (median buffer {f(arm_newhand_median, 2)}, worst {f(arm_newhand_worst, 2)}) '
-         f'| 28: {goal(arm_newhand <= 28)} |')
+         f'| mean 26.1: {goal(arm_newhand <= 26.1)} |')
 L.append(f'| one player tick (`pt_play`, {len(arm_ticks)} ticks of the song) | mean {f(mean(arm_ticks), 0)}, '
          f'most {f(max(arm_ticks), 0)} | |')
+L.append(f'| live audio path, worst buffer: per output sample | **{f(arm_newhand_worst, 2)}** | 28: '
+         f'{goal(arm_newhand_worst <= 28)} |')
+worst_cyc = [max(cyc(r, k) for r in cyc_f) for k in range(len(mem_settings))]
+for k, (fill, drain) in enumerate(mem_settings):
+    L.append(f'| worst-case frame, core cycles (cycle model, line fill {fill} / write drain {drain}) '
+             f'| **{f(worst_cyc[k] / 1e6, 2)} M** (mean {f(mean([cyc(r, k) for r in cyc_f]) / 1e6, 2)} M) '
+             + (f'| 3.2 M: {goal(worst_cyc[k] <= 3.2e6)} |' if k == 0 else '| |'))
 L.append('')
 L.append('Per step of the frame, mean of the frames (instructions per pixel: of the 64000; D1 misses from '
          'callgrind\'s model):')
 L.append('')
-L.append('| step | ARM instructions per frame | per pixel | share of the frame | D1 misses per frame |')
-L.append('|---|---:|---:|---:|---:|')
+L.append('| step | ARM instructions per frame | per pixel | share of the frame | D1 misses per frame '
+         '| cycles, 30 / 9 | cycles, 40 / 15 | D1 read misses, cycle model |')
+L.append('|---|---:|---:|---:|---:|---:|---:|---:|')
 order = ['tunnel', 'video', 'text', 'blur', 'feedback', 'blox', 'dust', 'film', 'blit']
 labels = {'tunnel': 'tunnel', 'video': 'video, added onto the tunnel', 'text': 'lettering',
           'blur': 'blur (vertical, and the copy back)', 'feedback': 'feedback (zoom 250, no turn)',
@@ -361,22 +404,51 @@ steps_total = sum(mean(arm_s[k]) for k in order)
 for k in order:
     v = mean(arm_s[k])
     L.append(f'| {labels[k]} | {f(v, 0)} | {f(v / 64000, 2)} | {v / steps_total * 100:.1f} % '
-             f'| {f(step_miss.get(k, 0) / target_frames, 0)} |')
+             f'| {f(step_miss.get(k, 0) / target_frames, 0)} | {f(mean([cyc(r, 0) for r in cyc_s[k]]), 0)} '
+             f'| {f(mean([cyc(r, 1) for r in cyc_s[k]]), 0)} | {f(mean([r[1] for r in cyc_s[k]]), 0)} |')
+def steps_sum(fn):
+    return sum(mean([fn(r) for r in cyc_s[k]]) for k in order)
 L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} | 100 % '
-         f'| {f(sum(step_miss.values()) / target_frames, 0)} |')
+         f'| {f(sum(step_miss.values()) / target_frames, 0)} | {f(steps_sum(lambda r: cyc(r, 0)), 0)} '
+         f'| {f(steps_sum(lambda r: cyc(r, 1)), 0)} | {f(steps_sum(lambda r: r[1]), 0)} |')
 L.append('')
-L.append(f'Cycles per frame, estimated: the worst frame\'s instructions, plus its share of the audio callback '
-         f'({audio_per_frame} output samples of 40 ms at {f(arm_newhand_worst, 1)} instructions each, the song\'s '
-         f'worst buffer), plus every D1 miss '
-         f'charged a line fill of {line_fill} core cycles (8 words from SDRAM on a bus at a half to a third of '
-         'the core clock). One instruction a cycle is the best the core does; interlocks, multiplies and '
-         'instruction-cache misses are not counted, so the estimate is low there and high on write misses.')
+wf = max(cyc_f, key=lambda r: cyc(r, 0))
+audio_cyc = [max(cyc(r, k) for r in cyc_a['mix_newhand']) / 2048 for k in range(len(mem_settings))]
+L.append('Cycles per frame, from the cycle model bench/arm/cycles.c, a qemu plugin run on the same ARM build and '
+         'frames: an ARM9TDMI pipeline (one cycle an instruction; a taken branch 2 more, a load into the pc 4 more; '
+         'LDM and STM a cycle a register; MUL and MLA 2 to 4 cycles by the size of their Rs operand, long '
+         'multiplies one more; a register loaded by LDR waited for one cycle by the next instruction, by a byte '
+         'or halfword load two cycles by the next and one by the one after) with the ARM920T\'s caches: 16 KB '
+         'of data and 16 KB of instructions, 8 sets (segments) of 64 ways of 32-byte lines each, round-robin '
+         'replacement, the data cache write-back and allocating on reads only, a dirty line cast out on the bus '
+         'after the fill that evicts it; a 4-entry write buffer of up to 4 words of one 16-byte block each, '
+         'draining one entry at a time; a read miss waits for the bus, write buffer included, then stalls for '
+         'the line fill. The two memory settings are the core cycles of a line fill and of one write-buffer '
+         'entry\'s drain (each further word of an entry (fill - drain) / 7 more): 30 / 9 and 40 / 15. The plugin '
+         'cannot read registers (qemu\'s plugin API of version 1), so a multiply\'s operand size comes from what '
+         'last wrote the register (a byte or halfword load, a move or mask of an immediate) and counts as 32 '
+         'bits otherwise; every register an instruction reads counts for the interlocks, the stored one of a '
+         'store too. Page-table walks and the SDRAM\'s open rows are not modelled.')
 L.append('')
-L.append('| | cycles per frame | at 133 MHz (5.32 M cycles per 40 ms) | at 200 MHz (8.00 M) |')
-L.append('|---|---:|---:|---:|')
-for label, c in [('instructions of the worst frame', frame_max), ('its share of the audio callback', arm_audio),
-                 (f'D1 misses x {line_fill}', miss * line_fill), ('**estimated frame**', arm_cycles)]:
-    L.append(f'| {label} | {f(c / 1e6, 2)} M | {c / 5.32e6 * 100:.0f} % | {c / 8e6 * 100:.0f} % |')
+L.append(f'| the worst frame of the {target_frames} | line fill 30 / drain 9 | line fill 40 / drain 15 |')
+L.append('|---|---:|---:|')
+L.append(f'| instructions | {f(wf[0] / 1e6, 2)} M | |')
+L.append(f'| D1 read misses (line fills), write misses (to the write buffer), cast-outs | '
+         f'{f(wf[1], 0)}, {f(wf[2], 0)}, {f(wf[4], 0)} | |')
+L.append(f'| cycles stalled on reads (data and instruction fills, the bus) | {f(cyc(wf, 0, 1) / 1e6, 2)} M '
+         f'| {f(cyc(wf, 1, 1) / 1e6, 2)} M |')
+L.append(f'| cycles stalled on the full write buffer | {f(cyc(wf, 0, 2) / 1e6, 3)} M | {f(cyc(wf, 1, 2) / 1e6, 3)} M |')
+L.append(f'| **cycles of the frame** (the worst at each setting) | **{f(worst_cyc[0] / 1e6, 2)} M** '
+         f'| **{f(worst_cyc[1] / 1e6, 2)} M** |')
+L.append(f'| of 40 ms at 133 MHz (5.32 M cycles) | {worst_cyc[0] / 5.32e6 * 100:.0f} % | {worst_cyc[1] / 5.32e6 * 100:.0f} % |')
+L.append(f'| of 40 ms at 200 MHz (8.00 M cycles) | {worst_cyc[0] / 8e6 * 100:.0f} % | {worst_cyc[1] / 8e6 * 100:.0f} % |')
+L.append(f'| the audio callback\'s share of 40 ms (1764 samples of the worst buffer, {f(audio_cyc[0], 1)} and '
+         f'{f(audio_cyc[1], 1)} cycles a sample) | {f(audio_cyc[0] * audio_per_frame / 1e6, 2)} M '
+         f'| {f(audio_cyc[1] * audio_per_frame / 1e6, 2)} M |')
+L.append('')
+L.append(f'For comparison, the estimate of one cycle an instruction plus {line_fill} cycles for each of '
+         f'cachegrind\'s D1 misses (which allocates on writes too) and the audio share at one cycle an '
+         f'instruction: {f(arm_cycles / 1e6, 2)} M cycles.')
 L.append('')
 L.append('## Effects, per pixel')
 L.append('')

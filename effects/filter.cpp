@@ -13,7 +13,14 @@ int32_t kertaa_320[256];
 alignas(32) uint8_t old_kokko[frame_bytes];
 int32_t kokko_first_call = 1;
 
+// The blend table filter_kokko last copied into its skewed form, null when
+// the tables have been written since.
+static const uint8_t *kokko_skewed_from = nullptr;
+
+void filter_tables_changed() { kokko_skewed_from = nullptr; }
+
 void init_filter() {
+    filter_tables_changed();
     for (int32_t h = 0; h < 256; h++) {
         for (int32_t f = 0; f < 256; f++) {
             int32_t k = h * 256 + f;
@@ -146,8 +153,9 @@ void filter_blend(uint8_t *frame, const uint8_t *blend) {
 // set of an entry follows the frame level alone: a picture of few levels
 // (the tunnel's 150, the white of saturated video) crowds its lookups into
 // one or two of the eight sets of a 64-way cache. filter_kokko reads the
-// table once per call into rows 288 bytes apart, where the set also follows
-// the history level, and looks up that copy.
+// table into rows 288 bytes apart, where the set also follows the history
+// level, and looks up that copy; the copy is made again only when the table
+// changes (another selector, or the tables written).
 constexpr int32_t kokko_skew_pitch = 288;
 alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 
@@ -164,7 +172,10 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     }
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
-    for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
+    if (blend != kokko_skewed_from) {
+        for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
+        kokko_skewed_from = blend;
+    }
     int32_t y = 0;
     for (int32_t j = 0; j < frame_height; j++) {
         filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);

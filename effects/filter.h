@@ -12,7 +12,11 @@ extern int32_t kertaa_320[256];          // 320 * k, the offset of frame row k
 extern uint8_t old_kokko[frame_bytes];   // the history image
 extern int32_t kokko_first_call;         // 1 until the first filter_kokko call
 
+// Builds the blend tables and kertaa_320. The tables are read-only after
+// it: a caller that writes into one calls filter_tables_changed() before
+// the next filter_kokko, which otherwise keeps using what it read before.
 void init_filter();
+void filter_tables_changed();
 // Blends frame (320x200) with the history through the table picked by table
 // (0: kerto_taulu1, 1: kerto_taulu2, else kerto_taulu3), then resamples the
 // blended frame into the history with the 8.8 step zoom turned by angle

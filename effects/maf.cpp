@@ -70,10 +70,18 @@ constexpr int32_t maf_strip_words = 8;
 static uint32_t maf_ring[640][maf_strip_words];
 static uint8_t maf_weights[256];
 
-// The weights of the four pixels of a word, in the same lanes.
+// The weights of the four pixels of a word, in the same lanes. A lane is
+// masked in place and shifted down by the load's address, two instructions;
+// the empty asm keeps the compiler from making that a shift and a mask
+// before the load.
 static inline uint32_t maf_terms(uint32_t x) {
     const uint8_t *w8 = maf_weights;
-    return w8[x & 255] | w8[(x >> 8) & 255] << 8 | w8[(x >> 16) & 255] << 16 | static_cast<uint32_t>(w8[x >> 24]) << 24;
+    auto lane = [=](int shift) -> uint32_t {
+        uint32_t masked = x & 255u << shift;
+        __asm__("" : "+r"(masked));
+        return w8[masked >> shift];
+    };
+    return w8[x & 255] | lane(8) << 8 | lane(16) << 16 | static_cast<uint32_t>(w8[x >> 24]) << 24;
 }
 
 // One strip of `words` words (at most maf_strip_words) over n rows. With

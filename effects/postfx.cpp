@@ -17,20 +17,19 @@ const uint8_t dust_pattern_b[16] = {
 };
 
 // Raises n pixels by c (-256..256): capped at 255 from above, wrapping below
-// 0. Word-aligned stretches take four pixels at a time.
+// 0. Word-aligned stretches take four pixels at a time; a raise of 256 makes
+// them white with one store.
 static void blox_raise(uint8_t *p, int32_t n, int32_t c) {
     if (c == 0) return;
-    if (c == 256) {
-        std::memset(p, 255, static_cast<size_t>(n));
-        return;
-    }
     uint8_t *const end = p + n;
     for (; p != end && !words_aligned(p); p++) {
         const int32_t v = *p + c;
         *p = v < 256 ? static_cast<uint8_t>(v) : 255;
     }
     const uint32_t lanes = static_cast<uint32_t>(c & 255) * 0x01010101u;
-    if (c > 0) {
+    if (c == 256) {
+        for (; end - p >= 4; p += 4) words_store(p, 0xffffffffu);
+    } else if (c > 0) {
         for (; end - p >= 4; p += 4) words_store(p, words_add_capped(words_load(p), lanes));
     } else {
         for (; end - p >= 4; p += 4) words_store(p, words_add_wrapped(words_load(p), lanes));

@@ -1,6 +1,8 @@
 // The tunnel: lens tables in floating point once, then integer work per pixel.
 #include "effects/tunnel.h"
 #include "assets/assets.h"
+#include "effects/words.h"
+#include <bit>
 #include <cmath>
 
 float cos_table[frame_height];
@@ -13,7 +15,7 @@ int32_t muunnos[frame_bytes];
 // a one-byte code of its step, a row's first pixel the code of step 0 from
 // the row's first entry. A frame reads a quarter of muunnos's bytes. A lens
 // with more than 256 distinct steps is read from muunnos itself.
-static uint8_t tunnel_codes[frame_bytes];
+alignas(4) static uint8_t tunnel_codes[frame_bytes];
 static uint32_t tunnel_steps[256];               // by code, in the top half of a word
 static uint32_t tunnel_row_first[frame_height];  // in the top half of a word
 static bool tunnel_coded = false;
@@ -77,28 +79,44 @@ static const uint8_t *volatile tunnel_levels_at = tunnel_levels;
 // ways. Entries, steps and offset are added in the top half of a word,
 // where the carry out of the index falls off by itself, and the index is the
 // top half. With Leveled the texel goes through the level table.
+//
+// Four pixels at a time: their codes come in one word load and their levels
+// go out in one word store, so no byte load's result is waited for before
+// the step it picks is fetched, and the texel loads of the four pixels follow
+// one another while the first results come in.
 template <bool Leveled>
 static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) {
     const uint8_t *level = tunnel_levels_at;
-    auto put = [=](uint8_t *out, uint32_t at) { *out = Leveled ? level[texels[at >> 16]] : texels[at >> 16]; };
+    auto texel = [=](uint32_t at) -> uint32_t { return Leveled ? level[texels[at >> 16]] : texels[at >> 16]; };
     const uint32_t hi = offset << 16;
-    if (!tunnel_coded) {
-        for (int32_t k = 0; k < frame_bytes; k++) put(dst + k, hi + (static_cast<uint32_t>(muunnos[k]) << 16));
+    if (!tunnel_coded || !words_aligned(dst)) {
+        for (int32_t k = 0; k < frame_bytes; k++)
+            dst[k] = static_cast<uint8_t>(texel(hi + (static_cast<uint32_t>(muunnos[k]) << 16)));
         return;
     }
+    // Byte j of a word in memory is lane j here, whatever the byte order.
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr int lane1 = little ? 8 : 16, lane2 = little ? 16 : 8, lane3 = little ? 24 : 0, lane0 = little ? 0 : 24;
     const uint8_t *code = tunnel_codes;
     const uint32_t *steps = tunnel_steps_at;
+    // A lane masked in place and shifted down by the load's address: two
+    // instructions. The empty asm keeps the compiler from turning it back
+    // into a shift and a mask before the load.
+    auto step = [=](uint32_t c, int lane) {
+        if (lane == 0) return steps[c & 255];
+        uint32_t masked = c & 255u << lane;
+        __asm__("" : "+r"(masked));
+        return *reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(steps) + (masked >> (lane - 2)));
+    };
     for (int32_t i = 0; i < frame_height; i++) {
         uint32_t at = hi + tunnel_row_first[i];
         for (uint8_t *const end = dst + frame_width; dst != end; dst += 4, code += 4) {
-            at += steps[code[0]];
-            put(dst, at);
-            at += steps[code[1]];
-            put(dst + 1, at);
-            at += steps[code[2]];
-            put(dst + 2, at);
-            at += steps[code[3]];
-            put(dst + 3, at);
+            const uint32_t c = words_load(code);
+            const uint32_t a0 = at + step(c, lane0);
+            const uint32_t a1 = a0 + step(c, lane1);
+            const uint32_t a2 = a1 + step(c, lane2);
+            at = a2 + (lane3 == 24 ? steps[c >> 24] : step(c, lane3));
+            words_store(dst, texel(a0) << lane0 | texel(a1) << lane1 | texel(a2) << lane2 | texel(at) << lane3);
         }
     }
 }

@@ -18,6 +18,34 @@ mix_voice mix_voices[mix_maxvoices];
 mix_voice mix_active[mix_maxvoices];
 mix_voice *mix_curvoice = nullptr;
 
+// The steps of periods at rates. The player sets
+// the periods of vibrato and slides on every tick, and the target does its
+// doubles in software (hundreds of instructions a conversion), so the steps
+// of the periods met are kept, by period, in a small table of their own.
+struct mix_periodstep {
+    int period, rate;  // 0: an empty entry
+    int32_t step;
+    uint32_t stepfrac;
+};
+constexpr int mix_periodsteps = 1024;
+static mix_periodstep mix_periodstep_memo[mix_periodsteps];
+
+// The largest magnitude among the bytes a registered sample's plain loops can
+// read (indices 0 to its length), found as it is registered; the bytes of a
+// registered sample do not change.
+struct mix_samplepeak {
+    const int8_t *data;
+    uint32_t length;
+    uint32_t peak;
+};
+static mix_samplepeak mix_samplepeaks[mix_maxsamples];
+
+uint32_t mix_voicepeak(const mix_voice *v) {
+    if (v->sample < 0 || v->sample >= mix_maxsamples) return 128;
+    const mix_samplepeak &p = mix_samplepeaks[v->sample];
+    return p.data && p.data == v->data && p.length == v->length ? p.peak : 128;
+}
+
 void mix_voice_reset(mix_voice *v) {
     *v = mix_voice{};
     v->pan = 127;
@@ -37,6 +65,8 @@ void mix_reset() {
     std::memset(mix_voices, 0, sizeof mix_voices);
     std::memset(mix_active, 0, sizeof mix_active);
     mix_curvoice = nullptr;
+    std::memset(mix_periodstep_memo, 0, sizeof mix_periodstep_memo);
+    std::memset(mix_samplepeaks, 0, sizeof mix_samplepeaks);
 }
 
 void sd_mix_init(int rate) {
@@ -44,6 +74,7 @@ void sd_mix_init(int rate) {
     for (mix_voice &v : mix_voices) mix_voice_reset(&v);
     for (mix_voice &v : mix_active) mix_voice_reset(&v);
     for (mix_sample &s : mix_samples) mix_sample_reset(&s);
+    std::memset(mix_samplepeaks, 0, sizeof mix_samplepeaks);
 }
 
 void sd_mix_setfunctions() {
@@ -73,6 +104,13 @@ int sd_mix_getsample(int number, const int8_t *data, uint32_t length, uint32_t l
     s->loopstart = loop_start;
     s->loopend = loop_end;
     s->loop = loop_flag;
+    uint32_t peak = 0;
+    if (data)
+        for (uint32_t i = 0; i <= length; i++) {
+            const uint32_t m = data[i] < 0 ? (uint32_t)-data[i] : (uint32_t)data[i];
+            if (m > peak) peak = m;
+        }
+    mix_samplepeaks[number] = {data, length, peak};
     return 1;
 }
 
@@ -94,6 +132,14 @@ void sd_mix_setsample(int number) {
     v->length = s->length;
 }
 
+// The step of a period at the rate, as the doubles give it.
+static mix_periodstep mix_periodstep_of(int period, int rate) {
+    double x = mix_paulaclock / ((double)period * (double)rate);
+    double whole;
+    double frac = std::modf(x, &whole);
+    return {period, rate, (3546836 / period) / rate, (uint32_t)(int32_t)(frac * 16777216.0) << 8};
+}
+
 void sd_mix_setamigaperiod(int period) {
     mix_voice *v = mix_curvoice;
     if (!v) return;
@@ -102,11 +148,10 @@ void sd_mix_setamigaperiod(int period) {
         v->step = 0;
         v->stepfrac = 0;
     } else {
-        double x = mix_paulaclock / ((double)period * (double)mix_rate);
-        double whole;
-        double frac = std::modf(x, &whole);
-        v->step = (3546836 / period) / mix_rate;
-        v->stepfrac = (uint32_t)(int32_t)(frac * 16777216.0) << 8;
+        mix_periodstep *memo = &mix_periodstep_memo[(unsigned)period % mix_periodsteps];
+        if (memo->period != period || memo->rate != mix_rate) *memo = mix_periodstep_of(period, mix_rate);
+        v->step = memo->step;
+        v->stepfrac = memo->stepfrac;
     }
     v->stepchanged = 1;
 }

@@ -58,6 +58,10 @@ extern mix_voice *mix_curvoice;              // selected pending voice
 // set, everything else 0 or null).
 void mix_voice_reset(mix_voice *v);
 void mix_sample_reset(mix_sample *s);
+// The largest magnitude of a byte the plain loops can read for the voice
+// (its sample's bytes 0 to length): known for a voice that plays a
+// registered sample as registered, 128 otherwise.
+uint32_t mix_voicepeak(const mix_voice *v);
 
 // Settings, tables and the selection back to what a fresh process holds:
 // zero-filled voices and sample slots (not their reset state), no voice

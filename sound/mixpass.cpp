@@ -151,20 +151,29 @@ static inline void mix_runs(mix_voice *v, int count, Add add) {
 // sample k: the first voices of the pass store it in the accumulator instead
 // of adding it to a cleared one, later ones add to it, and the last voices
 // of a 16-bit pass add it to the accumulator's value and write the clipped
-// sample straight to the output, one pass over the samples less each. Two
-// bits: whether earlier voices have filled the accumulator, and whether the
-// sum goes to the output.
+// sample straight to the output, one pass over the samples less each. Three
+// bits: whether earlier voices have filled the accumulator, whether the sum
+// goes to the output, and whether it goes there unclipped, as it may when
+// the gains of the pass cannot add up to more than the 16-bit range.
 enum mix_sink_kind {
     mix_sink_store = 0,
     mix_sink_add = 1,
     mix_sink_out = 2,
     mix_sink_add_out = mix_sink_add | mix_sink_out,
+    mix_sink_unclipped = 4,
+    mix_sink_out_unclipped = mix_sink_out | mix_sink_unclipped,
+    mix_sink_add_out_unclipped = mix_sink_add_out | mix_sink_unclipped,
 };
 
-// Outside the 16-bit range v >> 31 is 0 or -1, and 0x7fff flips that to the
-// nearer end; the test and the fix need no constants in registers.
+// Outside the 16-bit range v >> 31 is 0 or -1, and ~(v >> 31) + 0x8000 is
+// then the nearer end, 0x7fff or 0x8000; the test and the fix need no
+// constants in registers (the empty asm keeps the compiler from folding the
+// fix into one that does), which leaves the loops a register more.
 static inline int16_t mix_clip16(int32_t v) {
-    return (int16_t)((uint32_t)v + 32768u > 65535u ? (v >> 31) ^ 0x7fff : v);
+    if ((uint32_t)v + 32768u <= 65535u) return (int16_t)v;
+    int32_t sign = v >> 31;
+    __asm__("" : "+r"(sign));
+    return (int16_t)(~sign + 0x8000);
 }
 
 template <mix_sink_kind Sink>
@@ -175,15 +184,19 @@ static inline void mix_sink(int32_t *acc, int16_t *out, int k, uint32_t v) {
         mix_add(&acc[k], v);
     else if constexpr (Sink == mix_sink_out)
         out[k] = mix_clip16((int32_t)v);
-    else
+    else if constexpr (Sink == mix_sink_add_out)
         out[k] = mix_clip16((int32_t)((uint32_t)acc[k] + v));
+    else if constexpr (Sink == mix_sink_out_unclipped)
+        out[k] = (int16_t)v;
+    else
+        out[k] = (int16_t)((uint32_t)acc[k] + v);
 }
 
 // Where a run's output samples start: only passes that write 16-bit samples
 // have an output buffer, and the others must not offset a null pointer.
 template <mix_sink_kind Sink>
 static inline int16_t *mix_outat(int16_t *out, int k) {
-    if constexpr (Sink == mix_sink_out || Sink == mix_sink_add_out)
+    if constexpr ((Sink & mix_sink_out) != 0)
         return out + k;
     else
         return nullptr;
@@ -227,91 +240,201 @@ template <mix_sink_kind Sink>
     mix_setpos64(b, q);
 }
 
-// The same for the steps the period conversion makes at 44100 Hz: less than
-// a byte, with the low 8 bits of the fraction 0. Those 8 bits of a position
-// then never change and never carry, so a position fits one register as a
-// byte offset from a base pointer and the top 24 bits of the fraction
-// (8.24), as long as the base moves on before the offset leaves its 8 bits.
-// On a 32-bit core that is two registers fewer per voice than 32.32, and the
-// pair loop runs without spills; a 64-bit core keeps a 32.32 position in one
-// register anyway.
+// The same for the steps the period conversion makes: the low 8 bits of the
+// fraction 0. Those 8 bits of a position then never change and never carry,
+// so a position fits one register as a byte offset from a base pointer and
+// the top 24 bits of the fraction (8.24), as long as the base moves on before
+// the offset leaves its 8 bits. On a 32-bit core that is two registers fewer
+// per voice than 32.32, and the pair loop runs without spills; a 64-bit core
+// keeps a 32.32 position in one register anyway. A step of a byte or more (a
+// voice pitched above the output rate) moves the base on more often; steps
+// stay below 128 bytes, so that an offset always takes at least one.
 constexpr bool mix_narrow_pays = sizeof(void *) == 4;
+constexpr int32_t mix_narrow_steps = 128;
 
-static bool mix_narrow(const mix_voice *v) { return mix_narrow_pays && v->step == 0 && (v->stepfrac & 255) == 0; }
+static bool mix_narrow(const mix_voice *v) {
+    return mix_narrow_pays && v->step >= 0 && v->step < mix_narrow_steps && (v->stepfrac & 255) == 0;
+}
 
 static bool mix_pair_narrow(const mix_voice *a, const mix_voice *b) { return mix_narrow(a) && mix_narrow(b); }
 
-// How many of the remaining steps of s (below 2^24) an 8.24 offset f can
-// take before it leaves the 8 bits: all of them when they fit, else 255
-// (after k < 256 steps of less than 1 the offset is at most k).
+// The 8.24 step of a narrow voice.
+static uint32_t mix_step824(const mix_voice *v) { return (uint32_t)v->step << 24 | v->stepfrac >> 8; }
+
+// The 8.24 loops read a voice's bytes as unsigned, which a load can index by
+// the shifted position directly, and look the byte's contribution up: gain x
+// the byte as signed, for every byte, made when the voice's gain changes.
+// That is two instructions a voice-sample where a signed byte load, its
+// index's shift and the multiply are three. A table for each active voice,
+// and one for any other voice the loops are given.
+struct mix_gaintable {
+    uint32_t gain;
+    bool made;
+    uint32_t terms[256];
+};
+static mix_gaintable mix_gaintables[mix_maxvoices + 1];
+
+static const uint8_t *mix_bytes(const mix_voice *v) { return reinterpret_cast<const uint8_t *>(v->data); }
+
+static const uint32_t *mix_gainterms(const mix_voice *v, uint32_t gain) {
+    const uintptr_t at = (uintptr_t)v - (uintptr_t)mix_active;
+    const uintptr_t i =
+        at % sizeof(mix_voice) == 0 && at / sizeof(mix_voice) < mix_maxvoices ? at / sizeof(mix_voice) : mix_maxvoices;
+    mix_gaintable &t = mix_gaintables[i];
+    if (!t.made || t.gain != gain) {
+        uint32_t up = 0, down = 0u - 128u * gain;
+        for (int b = 0; b < 128; b++, up += gain, down += gain) {
+            t.terms[b] = up;
+            t.terms[128 + b] = down;
+        }
+        t.gain = gain;
+        t.made = true;
+    }
+    return t.terms;
+}
+
+// How many of the remaining steps of s an 8.24 offset f below 2^24 (the base
+// just moved on) can take before it leaves the 8 bits: all of them when they
+// fit, else for a step under a byte 255 (after k < 256 such steps the offset
+// is below k + 1), and for a Long step, below 2^b bytes, 255 >> b (255 >> b
+// steps of less than 2^b bytes stay below 255), worked out by shifts: ARMv4T
+// has no divide instruction. The two are kept apart, down to loops of their
+// own, so that the short steps, almost every voice, keep the loops the
+// compiler makes for them alone.
+template <bool Long>
 static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
     if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
-    return remaining < 255 ? remaining : 255;
+    int most = 255;
+    if constexpr (Long)
+        for (uint32_t whole = s >> 24; whole != 0; whole >>= 1) most >>= 1;
+    if (most < 1) __builtin_unreachable();  // steps stay below 128 bytes
+    return remaining < most ? remaining : most;
+}
+
+// Passes to come that clip at once, without first trying unclipped: after a
+// sum left the 16-bit range, a sound that clips is likely to go on doing so.
+// It changes how fast a pass is, never what it writes.
+constexpr int mix_clip_hold = 16;
+static int mix_clip_passes;
+static bool mix_clip_optimistic() { return mix_clip_passes == 0; }
+static void mix_clip_seen() { mix_clip_passes = mix_clip_hold + 1; }
+
+// Writes n output samples, sum() each (plus the accumulator's value when the
+// sink adds), unclipped, and tells whether they all fitted 16 bits; when
+// some did not, the clip is noted and the caller writes them again, clipped.
+template <mix_sink_kind Sink, typename Sum>
+static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Sum sum) {
+    uint32_t over = 0;
+#pragma GCC unroll 2
+    for (int i = 0; i < n; i++) {
+        uint32_t v = sum();
+        if constexpr ((Sink & mix_sink_add) != 0) v += (uint32_t)acc[i];
+        over |= v + 32768u;  // above 65535 for a sum outside -32768..32767
+        out[i] = (int16_t)v;
+    }
+    if (over >> 16 == 0) return true;
+    mix_clip_seen();
+    return false;
 }
 
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
-template <mix_sink_kind Sink>
-[[gnu::noinline]] static void mix_pair_chunk(const int8_t *p, const int8_t *q, uint32_t &f, uint32_t &g, uint32_t sf,
-                                             uint32_t sg, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out, int n) {
+template <mix_sink_kind Sink, bool Long>
+[[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
+                                                          uint32_t sf, uint32_t sg, const uint32_t *ta,
+                                                          const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f, y = g;
+    // A clipped output is first written unclipped, with every sum's distance
+    // above -32768 ORed together: only when some sum left the 16-bit range
+    // (rare in music: the song clips no sample) is the chunk done again,
+    // clipped, and the next passes clip at once for a while.
+    if constexpr ((Sink & mix_sink_out) != 0 && (Sink & mix_sink_unclipped) == 0) {
+        if (mix_clip_optimistic()) {
+            if (mix_out_unclipped<Sink>(acc, out, n, [&] {
+                    x += sf;
+                    y += sg;
+                    return ta[p[x >> 24]] + tb[q[y >> 24]];
+                })) {
+                f = x;
+                g = y;
+                return;
+            }
+            x = f;
+            y = g;
+        }
+    }
     // Unrolled, the loop would run out of registers.
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
         x += sf;
         y += sg;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, p[x >> 24]) + mix_plainterm(gb, q[y >> 24]));
+        mix_sink<Sink>(acc, out, i, ta[p[x >> 24]] + tb[q[y >> 24]]);
     }
     f = x;
     g = y;
 }
 
-template <mix_sink_kind Sink>
+template <mix_sink_kind Sink, bool Long>
 static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
                                 int n) {
-    const int8_t *p = a->data + a->pos, *q = b->data + b->pos;
+    const uint8_t *p = mix_bytes(a) + a->pos, *q = mix_bytes(b) + b->pos;
     uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
-    const uint32_t sf = a->stepfrac >> 8, sg = b->stepfrac >> 8;
+    const uint32_t sf = mix_step824(a), sg = mix_step824(b);
+    const uint32_t *ta = mix_gainterms(a, ga), *tb = mix_gainterms(b, gb);
     for (int done = 0; done < n;) {
-        const int chunk = mix_chunk(f > g ? f : g, sf > sg ? sf : sg, n - done);
-        mix_pair_chunk<Sink>(p, q, f, g, sf, sg, ga, gb, acc + done, mix_outat<Sink>(out, done), chunk);
+        const int chunk = mix_chunk<Long>(f > g ? f : g, sf > sg ? sf : sg, n - done);
+        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ta, tb, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         q += g >> 24;
         f &= 0xffffff;
         g &= 0xffffff;
         done += chunk;
     }
-    a->pos = (uint32_t)(p - a->data);
-    b->pos = (uint32_t)(q - b->data);
+    a->pos = (uint32_t)(p - mix_bytes(a));
+    b->pos = (uint32_t)(q - mix_bytes(b));
     a->posfrac = f << 8 | (a->posfrac & 255);
     b->posfrac = g << 8 | (b->posfrac & 255);
 }
 
 // One voice alone, in the same form.
-template <mix_sink_kind Sink>
-[[gnu::noinline]] static void mix_single_chunk(const int8_t *p, uint32_t &f, uint32_t sf, uint32_t gain, int32_t *acc,
-                                               int16_t *out, int n) {
+template <mix_sink_kind Sink, bool Long>
+[[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
+                                                            const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
+    // Unclipped first, as the pair's chunk does it.
+    if constexpr ((Sink & mix_sink_out) != 0 && (Sink & mix_sink_unclipped) == 0) {
+        if (mix_clip_optimistic()) {
+            if (mix_out_unclipped<Sink>(acc, out, n, [&] {
+                    x += sf;
+                    return terms[p[x >> 24]];
+                })) {
+                f = x;
+                return;
+            }
+            x = f;
+        }
+    }
 #pragma GCC unroll 2
     for (int i = 0; i < n; i++) {
         x += sf;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(gain, p[x >> 24]));
+        mix_sink<Sink>(acc, out, i, terms[p[x >> 24]]);
     }
     f = x;
 }
 
-template <mix_sink_kind Sink>
+template <mix_sink_kind Sink, bool Long>
 static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
-    const int8_t *p = v->data + v->pos;
+    const uint8_t *p = mix_bytes(v) + v->pos;
     uint32_t f = v->posfrac >> 8;
-    const uint32_t sf = v->stepfrac >> 8;
+    const uint32_t sf = mix_step824(v);
+    const uint32_t *terms = mix_gainterms(v, gain);
     for (int done = 0; done < n;) {
-        const int chunk = mix_chunk(f, sf, n - done);
-        mix_single_chunk<Sink>(p, f, sf, gain, acc + done, mix_outat<Sink>(out, done), chunk);
+        const int chunk = mix_chunk<Long>(f, sf, n - done);
+        mix_single_chunk<Sink, Long>(p, f, sf, terms, acc + done, mix_outat<Sink>(out, done), chunk);
         p += f >> 24;
         f &= 0xffffff;
         done += chunk;
     }
-    v->pos = (uint32_t)(p - v->data);
+    v->pos = (uint32_t)(p - mix_bytes(v));
     v->posfrac = f << 8 | (v->posfrac & 255);
 }
 
@@ -321,8 +444,10 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
     int k = 0;
     while (k < count) {
         int n = mix_runlength(v, count - k);
-        if (mix_narrow(v)) {
-            mix_single_run_narrow<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_narrow(v) && v->step == 0) {
+            mix_single_run_narrow<Sink, false>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        } else if (mix_narrow(v)) {
+            mix_single_run_narrow<Sink, true>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
         } else {
             uint64_t p = mix_pos64(v);
             const uint64_t s = mix_step64(v);
@@ -350,8 +475,10 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
     while (k < count) {
         int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
         int n = na < nb ? na : nb;
-        if (mix_pair_narrow(a, b))
-            mix_pair_run_narrow<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_pair_narrow(a, b) && a->step == 0 && b->step == 0)
+            mix_pair_run_narrow<Sink, false>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        else if (mix_pair_narrow(a, b))
+            mix_pair_run_narrow<Sink, true>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         else
             mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         k += n;
@@ -403,8 +530,14 @@ struct mix_monoloops {
 };
 template <mix_sink_kind Sink>
 constexpr mix_monoloops mix_plain = {mix_mono_plain_to<Sink>, mix_mono_plain_pair<Sink>};
-static const mix_monoloops mix_plainloops[] = {mix_plain<mix_sink_store>, mix_plain<mix_sink_add>,
-                                               mix_plain<mix_sink_out>, mix_plain<mix_sink_add_out>};
+static const mix_monoloops mix_plainloops[] = {mix_plain<mix_sink_store>,
+                                               mix_plain<mix_sink_add>,
+                                               mix_plain<mix_sink_out>,
+                                               mix_plain<mix_sink_add_out>,
+                                               {nullptr, nullptr},
+                                               {nullptr, nullptr},
+                                               mix_plain<mix_sink_out_unclipped>,
+                                               mix_plain<mix_sink_add_out_unclipped>};
 // Interpolating voices go one by one and never write the output.
 static const mix_monoloops mix_interploops[] = {{mix_mono_interp_to<mix_sink_store>, nullptr},
                                                 {mix_mono_interp_to<mix_sink_add>, nullptr}};
@@ -412,6 +545,7 @@ static const mix_monoloops mix_interploops[] = {{mix_mono_interp_to<mix_sink_sto
 // A pass longer than the accumulator is mixed in accumulator-sized pieces
 // after one hand-over; the voices advance exactly as in one long pass.
 void sd_mix_mono(void *buf, int count, int sixteen) {
+    if (mix_clip_passes > 0) mix_clip_passes--;
     int voices = mix_passvoices();
     for (int i = 0; i < voices; i++) mix_takevoice(&mix_voices[i], &mix_active[i]);
     for (int done = 0; done < count;) {
@@ -419,12 +553,18 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
         mix_voice *heard[mix_maxvoices];
         uint32_t gains[mix_maxvoices];
         int nheard = 0;
+        uint64_t reach = 0;
         for (int i = 0; i < voices; i++) {
             mix_voice *v = &mix_active[i];
             if (mix_silent(v)) continue;
             heard[nheard] = v;
-            gains[nheard++] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+            gains[nheard] = (uint32_t)v->volume * (uint32_t)mix_mainvolume * 255u / 8064u;
+            reach += (uint64_t)gains[nheard++] * mix_voicepeak(v);
         }
+        // When the gains times the largest bytes the voices can read add up
+        // to no more than 32767, no sum leaves the 16-bit range: the output
+        // then needs no clipping.
+        const int unclipped = reach <= 32767 ? mix_sink_unclipped : 0;
         bool filled = false, written = false;
         int16_t *out = sixteen ? (int16_t *)buf + done : nullptr;
         for (int i = 0; i < nheard;) {
@@ -432,7 +572,7 @@ void sd_mix_mono(void *buf, int count, int sixteen) {
             // 16-bit output themselves, unless a hook wants the accumulator.
             const bool pair = !mix_interpolate && i + 1 < nheard;
             const bool last = !mix_interpolate && mix_clip_in_loop && out && !mix_monohook && i + 2 >= nheard;
-            const int sink = (filled ? mix_sink_add : 0) | (last ? mix_sink_out : 0);
+            const int sink = (filled ? mix_sink_add : 0) | (last ? mix_sink_out | unclipped : 0);
             const mix_monoloops &loops = mix_interpolate ? mix_interploops[sink] : mix_plainloops[sink];
             if (pair)
                 loops.pair(heard[i], heard[i + 1], mix_accum, out, n, gains[i], gains[i + 1]);

@@ -5,8 +5,9 @@
 // Sample memory contract: whoever registers a sample with sd_getsample
 // guarantees that at least two readable bytes follow its length bytes
 // (the mixer reads the byte at a loop end equal to the length, and the
-// interpolating loops one byte further). The module loader and the
-// embedded song provide zero guard bytes.
+// interpolating loops one byte further), and that the bytes do not change
+// while the sample is registered. The module loader and the embedded song
+// provide zero guard bytes.
 #pragma once
 #include <cstdint>
 

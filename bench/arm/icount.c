@@ -14,38 +14,11 @@
  * block's instruction count when the block is entered counts exactly; an
  * instruction whose condition fails is counted, as it takes its cycle on the
  * core too. The counter is not atomic: single-threaded guests only.
- *
- * Debian's qemu 7.2 loads plugins of API version 1 but ships no header, so
- * the few declarations used are written out here as qemu-plugin.h has them. */
+ * The plugin API's declarations are in bench/arm/plugin.h. */
+#include "plugin.h"
 #include <inttypes.h>
-#include <stdbool.h>
-#include <stddef.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
-typedef uint64_t qemu_plugin_id_t;
-typedef struct qemu_info_t qemu_info_t; /* only passed through */
-struct qemu_plugin_tb;
-enum qemu_plugin_cb_flags { QEMU_PLUGIN_CB_NO_REGS, QEMU_PLUGIN_CB_R_REGS, QEMU_PLUGIN_CB_RW_REGS };
-enum qemu_plugin_op { QEMU_PLUGIN_INLINE_ADD_U64 };
-typedef void (*qemu_plugin_vcpu_tb_trans_cb_t)(qemu_plugin_id_t id, struct qemu_plugin_tb *tb);
-typedef void (*qemu_plugin_vcpu_udata_cb_t)(unsigned int vcpu_index, void *userdata);
-typedef void (*qemu_plugin_udata_cb_t)(qemu_plugin_id_t id, void *userdata);
-void qemu_plugin_register_vcpu_tb_trans_cb(qemu_plugin_id_t id, qemu_plugin_vcpu_tb_trans_cb_t cb);
-void qemu_plugin_register_vcpu_tb_exec_cb(struct qemu_plugin_tb *tb, qemu_plugin_vcpu_udata_cb_t cb,
-                                          enum qemu_plugin_cb_flags flags, void *userdata);
-void qemu_plugin_register_vcpu_tb_exec_inline(struct qemu_plugin_tb *tb, enum qemu_plugin_op op, void *ptr,
-                                              uint64_t imm);
-size_t qemu_plugin_tb_n_insns(const struct qemu_plugin_tb *tb);
-uint64_t qemu_plugin_tb_vaddr(const struct qemu_plugin_tb *tb);
-void qemu_plugin_register_atexit_cb(qemu_plugin_id_t id, qemu_plugin_udata_cb_t cb, void *userdata);
-void qemu_plugin_outs(const char *string);
-
-#define ICOUNT_EXPORT __attribute__((visibility("default")))
-
-ICOUNT_EXPORT int qemu_plugin_version = 1;
+PLUGIN_EXPORT int qemu_plugin_version = 1;
 
 static uint64_t begin_addr, end_addr;
 static uint64_t total;       /* instructions of every block entered */
@@ -92,24 +65,11 @@ static void on_atexit(qemu_plugin_id_t id, void *userdata) {
     qemu_plugin_outs(line);
 }
 
-/* "NAME=ADDRESS" into *addr; 0 when the argument is another one. */
-static int address_arg(const char *arg, const char *name, uint64_t *addr) {
-    const size_t len = strlen(name);
-    if (strncmp(arg, name, len) != 0 || arg[len] != '=') return 0;
-    char *end;
-    *addr = strtoull(arg + len + 1, &end, 0);
-    if (arg[len + 1] == '\0' || *end != '\0' || *addr == 0) {
-        fprintf(stderr, "icount: bad address in %s\n", arg);
-        return -1;
-    }
-    return 1;
-}
-
-ICOUNT_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv) {
+PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv) {
     (void)info;
     for (int i = 0; i < argc; i++) {
-        int r = address_arg(argv[i], "begin", &begin_addr);
-        if (r == 0) r = address_arg(argv[i], "end", &end_addr);
+        int r = plugin_address_arg("icount", argv[i], "begin", &begin_addr);
+        if (r == 0) r = plugin_address_arg("icount", argv[i], "end", &end_addr);
         if (r < 0) return -1;
         if (r == 0) {
             fprintf(stderr, "icount: unknown argument %s (want begin=ADDRESS,end=ADDRESS)\n", argv[i]);

@@ -18,3 +18,17 @@ expect() {
         echo "ok: $name"
     fi
 }
+
+# Runs each case "NAME|COMMAND|WANT_EXIT|TEXT" (the command split at spaces)
+# through expect. A refusal by qemu itself exits with 1 or more, so a
+# wanted 1 takes any exit above it too.
+expect_cases() {
+    local c name cmd want text got o
+    for c in "$@"; do
+        IFS='|' read -r name cmd want text <<<"$c"
+        got=0
+        o=$($cmd 2>&1) || got=$?
+        [ "$want" = 1 ] && [ "$got" -gt 1 ] && got=1
+        expect "$name" "$want" "$got" "$text" "$o"
+    done
+}

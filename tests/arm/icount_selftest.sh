@@ -36,12 +36,5 @@ cases=(
 "one marker address only|qemu-arm -plugin $plugin,begin=0x8000 $fixture|1|give two different marker addresses"
 "an address that is no number|qemu-arm -plugin $plugin,begin=0x80zz,end=0x9000 $fixture|1|bad address in begin=0x80zz"
 )
-for c in "${cases[@]}"; do
-    IFS='|' read -r name cmd want text <<<"$c"
-    got=0
-    o=$($cmd 2>&1) || got=$?
-    # qemu's own refusal exits 1 or more.
-    [ "$want" = 1 ] && [ "$got" -gt 1 ] && got=1
-    expect "$name" "$want" "$got" "$text" "$o"
-done
+expect_cases "${cases[@]}"
 exit $failed

@@ -67,6 +67,7 @@ TEST_F(Filter, ClearThenBlendUsesZeroHistoryWithoutRebuild) {
     filter_kokko(frame, 1, 250, 0, 0);  // leaves a nonzero history
     clear_old_kokko();
     kerto_taulu1[0 * 256 + 200] = 1;  // a rebuild would undo this
+    filter_tables_changed();
 
     uint8_t probe[n_pixels];
     std::memset(probe, 200, sizeof probe);

@@ -87,8 +87,8 @@ Voice random_voice(std::mt19937 &rng) {
             v.step = 0;
             v.stepfrac = 0;
             break;
-        case 1:
-            v.step = (int32_t)(pick(4) + 1);
+        case 1:  // above the output rate, up to the longest steps of the 8.24 loops
+            v.step = (int32_t)(pick(6) == 0 ? 64 + pick(64) : pick(4) + 1);
             v.stepfrac = (uint32_t)rng() & 0xffffff00u;
             break;
         case 2:

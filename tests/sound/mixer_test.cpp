@@ -74,8 +74,15 @@ TEST_F(Mixer, PeriodToStep) {
         uint32_t stepfrac;
     };
     const Case cases[] = {
-        {428, 44100, 0, 807083520u}, {113, 22050, 1, 1818870528u}, {254, 44100, 0, 1359967744u},
-        {0, 44100, 0, 0u},           {1, unit_rate, 1, 0u},
+        {428, 44100, 0, 807083520u},
+        {113, 22050, 1, 1818870528u},
+        {254, 44100, 0, 1359967744u},
+        {0, 44100, 0, 0u},
+        {1, unit_rate, 1, 0u},
+        // The same period again at another rate, and back: a step once
+        // worked out is kept for its rate only.
+        {428, 22050, 0, 1614167296u},
+        {428, 44100, 0, 807083520u},
     };
     for (const Case &c : cases) {
         sd_mix_init(c.rate);
@@ -218,21 +225,27 @@ TEST(MixerOutput, StereoFormsConvertBothChannels) {
     EXPECT_EQ(std::vector<uint8_t>(o8, o8 + 4), (std::vector<uint8_t>{206, 49, 128, 127}));
 }
 
+// Four voices at full gain (510) on the 8 bytes of d as sample 1, looping
+// over all of them, at the period.
+void start_loud_voices(const std::vector<int8_t> &d, int period) {
+    sd_getsample(1, d.data(), 8, 0, 8, 1);
+    sd_setmainvolume(252);
+    for (int ch = 0; ch < 4; ch++) {
+        sd_selectchannel(ch);
+        sd_setsample(1);
+        sd_setvolume(64);
+        sd_setamigaperiod(period);
+        sd_setoffset(0);
+    }
+}
+
 TEST_F(Mixer, FourLoudVoicesClampInsteadOfWrapping) {
     const int8_t values[] = {127, -128};
     const int16_t clamped[] = {32767, -32768};
     const uint8_t clamped8[] = {255, 0};  // 4 x 127 x 510 >> 9 = 506 -> 127; 4 x -128 x 510 >> 9 = -510 -> -128
     for (int v = 0; v < 2; v++) {
         std::vector<int8_t> d = sample_bytes(8, values[v]);
-        sd_getsample(1, d.data(), 8, 0, 8, 1);
-        sd_setmainvolume(252);
-        for (int ch = 0; ch < 4; ch++) {
-            sd_selectchannel(ch);
-            sd_setsample(1);
-            sd_setvolume(64);
-            sd_setamigaperiod(400);
-            sd_setoffset(0);
-        }
+        start_loud_voices(d, 400);
         EXPECT_EQ(pass16(16), std::vector<int16_t>(16, clamped[v]));
         std::vector<uint8_t> o8(16);
         sd_mix_mono(o8.data(), 16, 0);
@@ -242,6 +255,35 @@ TEST_F(Mixer, FourLoudVoicesClampInsteadOfWrapping) {
         sd_mix_mono(o8.data(), 1, 0);
         EXPECT_EQ(o8[0], v == 0 ? 254 : 0);
         sd_setactivechannels(4);
+    }
+}
+
+// A pass whose gains times the largest bytes its samples hold cannot leave
+// the 16-bit range writes its sums unclipped; the result must be the
+// clamped one all the same, also where the largest byte is the one just past
+// the sample that a loop ending at its length reads.
+TEST_F(Mixer, QuietSamplesAreWrittenAsTheClampWouldWriteThem) {
+    struct Case {
+        int8_t level, guard;
+        int16_t first, at_loop_end;  // 4 voices x gain 510 x the byte, clamped
+    };
+    const Case cases[] = {
+        {16, 0, 32640, 0},        // 4 x 510 x 16 fits: no clipping needed
+        {-16, 0, -32640, 0},      //
+        {17, 0, 32767, 0},        // 34680 does not
+        {16, 127, 32640, 32767},  // the guard byte read at the loop's end does not
+    };
+    for (const Case &c : cases) {
+        reset_sound();
+        sd_mix_setfunctions();
+        sd_mix_init(unit_rate);
+        std::vector<int8_t> d = sample_bytes(8, c.level);
+        d[8] = c.guard;
+        start_loud_voices(d, 1);
+        const std::vector<int16_t> out = pass16(8);  // bytes 1 to 8
+        EXPECT_EQ(out[0], c.first) << int{c.level} << " " << int{c.guard};
+        EXPECT_EQ(out[6], c.first) << int{c.level} << " " << int{c.guard};
+        EXPECT_EQ(out[7], c.at_loop_end) << int{c.level} << " " << int{c.guard};
     }
 }
 
