@@ -28,7 +28,11 @@ else
         done
     done
     misses=$(field lines 2) imisses=$(field lines 4) castouts=$(field lines 5)
-    [ "$misses" = 2048 ] && echo "ok: 2048 lines read once are 2048 line fills" || fail "2048 lines gave $misses read misses"
+    # The interval's own few words (the array's address in a literal pool,
+    # the stack of the calls) may be read for the first time as well, where
+    # the runtime placed them on lines not read before.
+    [ "$misses" -ge 2048 ] && [ "$misses" -le 2050 ] && echo "ok: 2048 lines read once are 2048 line fills" ||
+        fail "2048 lines gave $misses read misses"
     # Each fill costs 10 cycles more at fill 40 than at 30, and each dirty
     # line it evicts 6 more on the bus (a drain of 15 and 7 words of 3
     # against 9 and 7 of 3), which the next fill waits for; only the first
