@@ -1,7 +1,9 @@
 // Feedback filter: blend tables, history image and the zooming resampler.
 #include "effects/filter.h"
+#include "effects/words.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -159,6 +161,65 @@ void filter_blend(uint8_t *frame, const uint8_t *blend) {
 constexpr int32_t kokko_skew_pitch = 288;
 alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 
+// Every table init_filter builds is a sum of a frame term and a history term,
+// capped at 255: min(255, frame_part[f] + history_part[h]). Two 256-byte
+// halves then stand for the 64 KB table and stay in the cache, where the
+// table's lookups miss in thousands a frame. kokko_split tells whether the
+// table last checked has that form; its halves are its row 0 and column 0.
+static uint8_t kokko_frame_part[256], kokko_history_part[256];
+static bool kokko_split;
+// min(s, 255) for every sum s of two halves: one load where a compare and a
+// conditional move would take two instructions.
+static uint8_t kokko_capped[511];
+
+static bool kokko_split_table(const uint8_t *blend) {
+    if (blend[0] != 0) return false;
+    for (int32_t i = 0; i < 511; i++) kokko_capped[i] = static_cast<uint8_t>(std::min(i, 255));
+    for (int32_t i = 0; i < 256; i++) {
+        kokko_frame_part[i] = blend[i];
+        kokko_history_part[i] = blend[i * 256];
+    }
+    for (int32_t h = 0; h < 256; h++)
+        for (int32_t f = 0; f < 256; f++)
+            if (blend[h * 256 + f] != std::min(255, kokko_frame_part[f] + kokko_history_part[h])) return false;
+    return true;
+}
+
+// The halves and the caps reached through pointers the compiler cannot see
+// through, so each keeps a register of its own.
+static const uint8_t *volatile kokko_frame_part_at = kokko_frame_part;
+static const uint8_t *volatile kokko_history_part_at = kokko_history_part;
+static const uint8_t *volatile kokko_capped_at = kokko_capped;
+
+// The level in byte lane `shift` of w looked up in table: masked in place
+// and shifted down by the load's address, two instructions (the empty asm
+// keeps the compiler from making that a shift and a mask before the load).
+static inline int32_t kokko_lane(const uint8_t *table, uint32_t w, int shift) {
+    if (shift == 0) return table[w & 255];
+    if (shift == 24) return table[w >> 24];
+    uint32_t masked = w & 255u << shift;
+    __asm__("" : "+r"(masked));
+    return table[masked >> shift];
+}
+
+// Four pixels a step: the frame's and the history's come in one word load
+// each, so the lookups wait on no byte load.
+static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
+    const uint8_t *fp = kokko_frame_part_at, *hp = kokko_history_part_at, *cap = kokko_capped_at;
+    constexpr bool little = std::endian::native == std::endian::little;
+    for (uint8_t *const end = frame + frame_width; frame != end; frame += 4, history += 4) {
+        const uint32_t f = words_load(frame), h = words_load(history);
+        const int32_t v0 = kokko_lane(fp, f, 0) + kokko_lane(hp, h, 0);
+        const int32_t v1 = kokko_lane(fp, f, 8) + kokko_lane(hp, h, 8);
+        const int32_t v2 = kokko_lane(fp, f, 16) + kokko_lane(hp, h, 16);
+        const int32_t v3 = kokko_lane(fp, f, 24) + kokko_lane(hp, h, 24);
+        frame[little ? 0 : 3] = cap[v0];
+        frame[little ? 1 : 2] = cap[v1];
+        frame[little ? 2 : 1] = cap[v2];
+        frame[little ? 3 : 0] = cap[v3];
+    }
+}
+
 // Blend and resample in one sweep down the frame, so that the rows the
 // resampler reads and writes are still in the cache from the blend. A history
 // row is rewritten only once the blend has read it, and only from frame rows
@@ -173,12 +234,17 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     if (blend != kokko_skewed_from) {
-        for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
+        kokko_split = kokko_split_table(blend);
+        if (!kokko_split)
+            for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
     int32_t y = 0;
     for (int32_t j = 0; j < frame_height; j++) {
-        filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
+        if (kokko_split)
+            filter_blend_split_row(frame + frame_width * j, old_kokko + frame_width * j);
+        else
+            filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
         for (; y <= j; y++) {
             const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
             if (kokko_row_reach(frame_width, r, c, k.sy, k.cx).hi >= frame_width * (j + 1)) break;

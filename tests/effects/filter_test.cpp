@@ -164,28 +164,46 @@ TEST_F(Filter, FrameLoopSettingsMapEveryPixel) {
 }
 
 // A call blends the whole frame and then resamples it into the history,
-// whatever the zoom and the turn: with a busy history and frame, the frame
-// and the history come out as the two steps made one after the other.
+// whatever the zoom, the turn and the table: with a busy history and frame,
+// the frame and the history come out as the two steps made one after the
+// other. The last table has one entry off the capped sum of its row 0 and
+// column 0, which the blend must still look up as written.
 TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
     struct Case {
         int32_t zoom, angle;
     };
     const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
+    struct Table {
+        int32_t selector;
+        const uint8_t *entries;
+        int32_t poked;  // an entry made one higher, or -1
+    };
+    const Table tables[] = {
+        {0, kerto_taulu1, -1}, {1, kerto_taulu2, -1}, {2, kerto_taulu3, -1}, {0, kerto_taulu1, 37 * 256 + 211}};
     static uint8_t history[n_pixels], frame[n_pixels], want_frame[n_pixels], want_history[n_pixels];
     uint32_t seed = 7;
-    for (const Case &c : cases) {
-        for (int32_t k = 0; k < n_pixels; k++) {
-            history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-            frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (const Table &t : tables) {
+        if (t.poked >= 0) {
+            kerto_taulu1[t.poked]++;
+            filter_tables_changed();
         }
-        for (int32_t k = 0; k < n_pixels; k++) want_frame[k] = kerto_taulu1[history[k] * 256 + frame[k]];
-        std::memcpy(want_history, history, sizeof history);
-        rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
+        for (const Case &c : cases) {
+            for (int32_t k = 0; k < n_pixels; k++) {
+                history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+                frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            }
+            if (t.poked >= 0) history[100] = 37, frame[100] = 211;
+            for (int32_t k = 0; k < n_pixels; k++) want_frame[k] = t.entries[history[k] * 256 + frame[k]];
+            std::memcpy(want_history, history, sizeof history);
+            rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
 
-        std::memcpy(old_kokko, history, sizeof history);
-        filter_kokko(frame, 0, c.zoom, c.angle, 0);
-        EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0) << "zoom " << c.zoom << " angle " << c.angle;
-        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0) << "zoom " << c.zoom << " angle " << c.angle;
+            std::memcpy(old_kokko, history, sizeof history);
+            filter_kokko(frame, 0, c.zoom, c.angle, t.selector);
+            EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0)
+                << "table " << t.selector << " poked " << t.poked << " zoom " << c.zoom << " angle " << c.angle;
+            EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0)
+                << "table " << t.selector << " poked " << t.poked << " zoom " << c.zoom << " angle " << c.angle;
+        }
     }
 }
 
