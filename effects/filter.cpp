@@ -100,7 +100,22 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
     if (inside && sy == 0) {
         const uint8_t *row = src + kertaa_320[r >> 8];
         uint8_t *const end = out + width;
-        for (uint8_t *const end4 = out + (width & ~3); out != end4;) {
+        // Four samples go out in one word store, so no store waits on the
+        // byte load just before it.
+        constexpr bool little = std::endian::native == std::endian::little;
+        constexpr int lane0 = little ? 0 : 24, lane1 = little ? 8 : 16, lane2 = little ? 16 : 8,
+                      lane3 = little ? 24 : 0;
+        uint8_t *const end4 = out + (width & ~3);
+        if (words_aligned(out)) {
+            for (; out != end4; out += 4, c += 4 * cx) {
+                uint32_t p0 = row[c >> 8], p1 = row[(c + cx) >> 8], p2 = row[(c + 2 * cx) >> 8],
+                         p3 = row[(c + 3 * cx) >> 8];
+                // All four loads are issued before the first result is used.
+                __asm__("" : "+r"(p0), "+r"(p1), "+r"(p2), "+r"(p3));
+                words_store(out, p0 << lane0 | p1 << lane1 | p2 << lane2 | p3 << lane3);
+            }
+        }
+        while (out != end4) {
             *out++ = row[c >> 8];
             c += cx;
             *out++ = row[c >> 8];
@@ -213,10 +228,10 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
         const int32_t v1 = kokko_lane(fp, f, 8) + kokko_lane(hp, h, 8);
         const int32_t v2 = kokko_lane(fp, f, 16) + kokko_lane(hp, h, 16);
         const int32_t v3 = kokko_lane(fp, f, 24) + kokko_lane(hp, h, 24);
-        frame[little ? 0 : 3] = cap[v0];
-        frame[little ? 1 : 2] = cap[v1];
-        frame[little ? 2 : 1] = cap[v2];
-        frame[little ? 3 : 0] = cap[v3];
+        uint32_t c0 = cap[v0], c1 = cap[v1], c2 = cap[v2], c3 = cap[v3];
+        // All four loads are issued before the first result is used.
+        __asm__("" : "+r"(c0), "+r"(c1), "+r"(c2), "+r"(c3));
+        words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
     }
 }
 
