@@ -110,8 +110,7 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
             for (; out != end4; out += 4, c += 4 * cx) {
                 uint32_t p0 = row[c >> 8], p1 = row[(c + cx) >> 8], p2 = row[(c + 2 * cx) >> 8],
                          p3 = row[(c + 3 * cx) >> 8];
-                // All four loads are issued before the first result is used.
-                __asm__("" : "+r"(p0), "+r"(p1), "+r"(p2), "+r"(p3));
+                words_loads_together(p0, p1, p2, p3);
                 words_store(out, p0 << lane0 | p1 << lane1 | p2 << lane2 | p3 << lane3);
             }
         }
@@ -229,8 +228,7 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
         const int32_t v2 = kokko_lane(fp, f, 16) + kokko_lane(hp, h, 16);
         const int32_t v3 = kokko_lane(fp, f, 24) + kokko_lane(hp, h, 24);
         uint32_t c0 = cap[v0], c1 = cap[v1], c2 = cap[v2], c3 = cap[v3];
-        // All four loads are issued before the first result is used.
-        __asm__("" : "+r"(c0), "+r"(c1), "+r"(c2), "+r"(c3));
+        words_loads_together(c0, c1, c2, c3);
         words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
     }
 }
