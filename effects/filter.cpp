@@ -183,8 +183,11 @@ alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 static uint8_t kokko_frame_part[256], kokko_history_part[256];
 static bool kokko_split;
 // min(s, 255) for every sum s of two halves: one load where a compare and a
-// conditional move would take two instructions.
+// conditional move would take two instructions. The frame's half is kept as
+// where its part starts in that table, so the blend is
+// kokko_capped_from[f][history_part[h]] with no add.
 static uint8_t kokko_capped[511];
+static const uint8_t *kokko_capped_from[256];
 
 static bool kokko_split_table(const uint8_t *blend) {
     if (blend[0] != 0) return false;
@@ -192,6 +195,7 @@ static bool kokko_split_table(const uint8_t *blend) {
     for (int32_t i = 0; i < 256; i++) {
         kokko_frame_part[i] = blend[i];
         kokko_history_part[i] = blend[i * 256];
+        kokko_capped_from[i] = kokko_capped + blend[i];
     }
     for (int32_t h = 0; h < 256; h++)
         for (int32_t f = 0; f < 256; f++)
@@ -199,11 +203,10 @@ static bool kokko_split_table(const uint8_t *blend) {
     return true;
 }
 
-// The halves and the caps reached through pointers the compiler cannot see
-// through, so each keeps a register of its own.
-static const uint8_t *volatile kokko_frame_part_at = kokko_frame_part;
+// The halves reached through pointers the compiler cannot see through, so
+// each keeps a register of its own.
+static const uint8_t *const *volatile kokko_capped_from_at = kokko_capped_from;
 static const uint8_t *volatile kokko_history_part_at = kokko_history_part;
-static const uint8_t *volatile kokko_capped_at = kokko_capped;
 
 // The level in byte lane `shift` of w looked up in table: masked in place
 // and shifted down by the load's address, two instructions (the empty asm
@@ -216,18 +219,34 @@ static inline int32_t kokko_lane(const uint8_t *table, uint32_t w, int shift) {
     return table[masked >> shift];
 }
 
+// The same for a table of pointers: the masked lane shifted down to the
+// entry's byte offset.
+static inline const uint8_t *kokko_lane(const uint8_t *const *table, uint32_t w, int shift) {
+    if (shift == 0) return table[w & 255];
+    if (shift == 24) return table[w >> 24];
+    constexpr int entry_shift = std::bit_width(sizeof *table) - 1;
+    uint32_t masked = w & 255u << shift;
+    __asm__("" : "+r"(masked));
+    return *reinterpret_cast<const uint8_t *const *>(reinterpret_cast<const uint8_t *>(table) +
+                                                     (masked >> (shift - entry_shift)));
+}
+
 // Four pixels a step: the frame's and the history's come in one word load
-// each, so the lookups wait on no byte load.
+// each, so the lookups wait on no byte load; each group of lookups is issued
+// before the next uses it.
 static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
-    const uint8_t *fp = kokko_frame_part_at, *hp = kokko_history_part_at, *cap = kokko_capped_at;
+    const uint8_t *const *from = kokko_capped_from_at;
+    const uint8_t *hp = kokko_history_part_at;
     constexpr bool little = std::endian::native == std::endian::little;
     for (uint8_t *const end = frame + frame_width; frame != end; frame += 4, history += 4) {
         const uint32_t f = words_load(frame), h = words_load(history);
-        const int32_t v0 = kokko_lane(fp, f, 0) + kokko_lane(hp, h, 0);
-        const int32_t v1 = kokko_lane(fp, f, 8) + kokko_lane(hp, h, 8);
-        const int32_t v2 = kokko_lane(fp, f, 16) + kokko_lane(hp, h, 16);
-        const int32_t v3 = kokko_lane(fp, f, 24) + kokko_lane(hp, h, 24);
-        uint32_t c0 = cap[v0], c1 = cap[v1], c2 = cap[v2], c3 = cap[v3];
+        const uint8_t *r0 = kokko_lane(from, f, 0), *r1 = kokko_lane(from, f, 8), *r2 = kokko_lane(from, f, 16),
+                      *r3 = kokko_lane(from, f, 24);
+        int32_t h0 = kokko_lane(hp, h, 0), h1 = kokko_lane(hp, h, 8), h2 = kokko_lane(hp, h, 16),
+                h3 = kokko_lane(hp, h, 24);
+        // The eight loads are issued before any of them is used.
+        __asm__("" : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(h0), "+r"(h1), "+r"(h2), "+r"(h3));
+        uint32_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
         words_loads_together(c0, c1, c2, c3);
         words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
     }
