@@ -106,12 +106,21 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
         constexpr int lane0 = little ? 0 : 24, lane1 = little ? 8 : 16, lane2 = little ? 16 : 8,
                       lane3 = little ? 24 : 0;
         uint8_t *const end4 = out + (width & ~3);
+        auto four = [&](uint8_t *at, int32_t from) {
+            uint32_t p0 = row[from >> 8], p1 = row[(from + cx) >> 8], p2 = row[(from + 2 * cx) >> 8],
+                     p3 = row[(from + 3 * cx) >> 8];
+            words_loads_together(p0, p1, p2, p3);
+            words_store(at, p0 << lane0 | p1 << lane1 | p2 << lane2 | p3 << lane3);
+        };
         if (words_aligned(out)) {
-            for (; out != end4; out += 4, c += 4 * cx) {
-                uint32_t p0 = row[c >> 8], p1 = row[(c + cx) >> 8], p2 = row[(c + 2 * cx) >> 8],
-                         p3 = row[(c + 3 * cx) >> 8];
-                words_loads_together(p0, p1, p2, p3);
-                words_store(out, p0 << lane0 | p1 << lane1 | p2 << lane2 | p3 << lane3);
+            // Eight samples a turn of the loop, which halves its overhead.
+            for (uint8_t *const end8 = out + (width & ~7); out != end8; out += 8, c += 8 * cx) {
+                four(out, c);
+                four(out + 4, c + 4 * cx);
+            }
+            if (out != end4) {
+                four(out, c);
+                out += 4, c += 4 * cx;
             }
         }
         while (out != end4) {

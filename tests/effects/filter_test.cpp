@@ -228,6 +228,34 @@ TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory) {
     for (const Case &c : cases) EXPECT_EQ(dst[c.y * 320 + c.x], c.want) << c.x << "," << c.y;
 }
 
+// Without a turn every output pixel (x, y) samples source row
+// (r0 + y zoom) >> 8 and column (c0 + x zoom) >> 8: the same at every width,
+// whether the rows start on a word or not and however many pixels are left
+// over after the groups of four and eight.
+TEST(FilterResample, EveryWidthAndAlignmentSamplesTheSameMap) {
+    init_filter();
+    static uint8_t src[n_pixels], dst[n_pixels + 1];
+    for (int32_t k = 0; k < n_pixels; k++) src[k] = static_cast<uint8_t>(k * 7 + k / 320);
+    for (int32_t zoom : {250, 128}) {
+        const int32_t r0 = 30720 - 120 * zoom, c0 = 40960 - 160 * zoom;
+        for (int32_t width : {1, 3, 4, 7, 8, 12, 13, 100}) {
+            for (int32_t skew : {0, 1}) {
+                uint8_t *out = dst + skew;
+                std::memset(dst, 5, sizeof dst);
+                rotate_kokko(out, src, width, 40, zoom, zoom, 0);
+                for (int32_t y = 0; y < 40; y++)
+                    for (int32_t x = 0; x < width; x++) {
+                        const int32_t r = r0 + y * zoom, c = c0 + x * zoom;
+                        const int32_t at = 320 * (r >> 8) + (c >> 8);
+                        const bool in = r >= 1 && r <= 51199 && at >= 0 && at < n_pixels;
+                        ASSERT_EQ(out[y * width + x], in ? src[at] : 5)
+                            << "zoom " << zoom << " width " << width << " skew " << skew << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
 TEST(FilterResample, HeightZeroDoesNothing) {
     init_filter();
     uint8_t src[320] = {}, dst[320];
