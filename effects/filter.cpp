@@ -19,7 +19,14 @@ int32_t kokko_first_call = 1;
 // the tables have been written since.
 static const uint8_t *kokko_skewed_from = nullptr;
 
-void filter_tables_changed() { kokko_skewed_from = nullptr; }
+// True from init_filter until a caller writes into the tables: all three are
+// then the capped sums they were built as.
+static bool kokko_tables_as_built = false;
+
+void filter_tables_changed() {
+    kokko_skewed_from = nullptr;
+    kokko_tables_as_built = false;
+}
 
 void init_filter() {
     filter_tables_changed();
@@ -33,6 +40,7 @@ void init_filter() {
         }
     }
     for (int32_t k = 0; k < 256; k++) kertaa_320[k] = frame_width * k;
+    kokko_tables_as_built = true;
 }
 
 void clear_old_kokko() { std::memset(old_kokko, 0, sizeof old_kokko); }
@@ -185,11 +193,12 @@ constexpr int32_t kokko_skew_pitch = 288;
 alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 
 // Every table init_filter builds is a sum of a frame term and a history term,
-// capped at 255: min(255, frame_part[f] + history_part[h]). Two 256-byte
-// halves then stand for the 64 KB table and stay in the cache, where the
-// table's lookups miss in thousands a frame. kokko_split tells whether the
-// table last checked has that form; its halves are its row 0 and column 0.
-static uint8_t kokko_frame_part[256], kokko_history_part[256];
+// capped at 255: min(255, frame_part[f] + history_part[h]), with both terms 0
+// at level 0. Two 256-byte halves then stand for the 64 KB table and stay in
+// the cache, where the table's lookups miss in thousands a frame. kokko_split
+// tells whether the table in use is still as built; its halves are its row 0
+// and column 0.
+static uint8_t kokko_history_part[256];
 static bool kokko_split;
 // min(s, 255) for every sum s of two halves: one load where a compare and a
 // conditional move would take two instructions. The frame's half is kept as
@@ -198,18 +207,12 @@ static bool kokko_split;
 static uint8_t kokko_capped[511];
 static const uint8_t *kokko_capped_from[256];
 
-static bool kokko_split_table(const uint8_t *blend) {
-    if (blend[0] != 0) return false;
+static void kokko_split_table(const uint8_t *blend) {
     for (int32_t i = 0; i < 511; i++) kokko_capped[i] = static_cast<uint8_t>(std::min(i, 255));
     for (int32_t i = 0; i < 256; i++) {
-        kokko_frame_part[i] = blend[i];
         kokko_history_part[i] = blend[i * 256];
         kokko_capped_from[i] = kokko_capped + blend[i];
     }
-    for (int32_t h = 0; h < 256; h++)
-        for (int32_t f = 0; f < 256; f++)
-            if (blend[h * 256 + f] != std::min(255, kokko_frame_part[f] + kokko_history_part[h])) return false;
-    return true;
 }
 
 // The halves reached through pointers the compiler cannot see through, so
@@ -275,8 +278,10 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     if (blend != kokko_skewed_from) {
-        kokko_split = kokko_split_table(blend);
-        if (!kokko_split)
+        kokko_split = kokko_tables_as_built;
+        if (kokko_split)
+            kokko_split_table(blend);
+        else
             for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
