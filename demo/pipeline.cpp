@@ -12,6 +12,13 @@
 
 int32_t blur_radius(int32_t tick) { return (int32_t)((std::sin((double)tick * 0.03) + 1.0) * 25.0 + 10.0); }
 
+void blur_frame(int32_t tick) {
+    if (frame_settings.film != 0 && curbuf == buf)
+        vert_maf_over(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
+    else
+        vert_maf_back(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
+}
+
 float film_position(int32_t tick) {
     const frame_settings_t &f = frame_settings;
     float T = f.warp ? (float)std::pow((double)warp_ticks(tick), 1.7) : (float)tick;
@@ -24,9 +31,7 @@ void effect_pipeline(int32_t tick) {
     set_video_spd(f.video_speed);
     if (!f.video_off) show_video(buf, frame_video(), tick * 20, 16 - 16 * (f.tunnel ? 1 : 0));
     if (f.text_strip != no_text) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
-    if (f.blur != 0) {
-        vert_maf_back(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
-    }
+    if (f.blur != 0) blur_frame(tick);
     switch (f.feedback) {
         case 1:
             filter_kokko(curbuf, tick, 250, 0, 0);

@@ -6,6 +6,10 @@
 
 // The blur window of the frame: 10..60 rows, breathing with the tick.
 int32_t blur_radius(int32_t tick);
+// The frame's blur of buf, for demo tick tick. It leaves the picture in buf2
+// too, unless the film strip, which covers all of buf2, comes after it and
+// curbuf names buf, so that nothing reads buf2 before the film.
+void blur_frame(int32_t tick);
 // The film strip's roll for the frame's settings.
 float film_position(int32_t tick);
 

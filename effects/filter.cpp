@@ -1,7 +1,9 @@
 // Feedback filter: blend tables, history image and the zooming resampler.
 #include "effects/filter.h"
+#include "effects/words.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -17,7 +19,14 @@ int32_t kokko_first_call = 1;
 // the tables have been written since.
 static const uint8_t *kokko_skewed_from = nullptr;
 
-void filter_tables_changed() { kokko_skewed_from = nullptr; }
+// True from init_filter until a caller writes into the tables: all three are
+// then the capped sums they were built as.
+static bool kokko_tables_as_built = false;
+
+void filter_tables_changed() {
+    kokko_skewed_from = nullptr;
+    kokko_tables_as_built = false;
+}
 
 void init_filter() {
     filter_tables_changed();
@@ -31,6 +40,7 @@ void init_filter() {
         }
     }
     for (int32_t k = 0; k < 256; k++) kertaa_320[k] = frame_width * k;
+    kokko_tables_as_built = true;
 }
 
 void clear_old_kokko() { std::memset(old_kokko, 0, sizeof old_kokko); }
@@ -98,7 +108,30 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
     if (inside && sy == 0) {
         const uint8_t *row = src + kertaa_320[r >> 8];
         uint8_t *const end = out + width;
-        for (uint8_t *const end4 = out + (width & ~3); out != end4;) {
+        // Four samples go out in one word store, so no store waits on the
+        // byte load just before it.
+        constexpr bool little = std::endian::native == std::endian::little;
+        constexpr int lane0 = little ? 0 : 24, lane1 = little ? 8 : 16, lane2 = little ? 16 : 8,
+                      lane3 = little ? 24 : 0;
+        uint8_t *const end4 = out + (width & ~3);
+        auto four = [&](uint8_t *at, int32_t from) {
+            uint32_t p0 = row[from >> 8], p1 = row[(from + cx) >> 8], p2 = row[(from + 2 * cx) >> 8],
+                     p3 = row[(from + 3 * cx) >> 8];
+            words_loads_together(p0, p1, p2, p3);
+            words_store(at, p0 << lane0 | p1 << lane1 | p2 << lane2 | p3 << lane3);
+        };
+        if (words_aligned(out)) {
+            // Eight samples a turn of the loop, which halves its overhead.
+            for (uint8_t *const end8 = out + (width & ~7); out != end8; out += 8, c += 8 * cx) {
+                four(out, c);
+                four(out + 4, c + 4 * cx);
+            }
+            if (out != end4) {
+                four(out, c);
+                out += 4, c += 4 * cx;
+            }
+        }
+        while (out != end4) {
             *out++ = row[c >> 8];
             c += cx;
             *out++ = row[c >> 8];
@@ -159,6 +192,78 @@ void filter_blend(uint8_t *frame, const uint8_t *blend) {
 constexpr int32_t kokko_skew_pitch = 288;
 alignas(32) static uint8_t kokko_skewed[256 * kokko_skew_pitch];
 
+// Every table init_filter builds is a sum of a frame term and a history term,
+// capped at 255: min(255, frame_part[f] + history_part[h]), with both terms 0
+// at level 0. Two 256-byte halves then stand for the 64 KB table and stay in
+// the cache, where the table's lookups miss in thousands a frame. kokko_split
+// tells whether the table in use is still as built; its halves are its row 0
+// and column 0.
+static uint8_t kokko_history_part[256];
+static bool kokko_split;
+// min(s, 255) for every sum s of two halves: one load where a compare and a
+// conditional move would take two instructions. The frame's half is kept as
+// where its part starts in that table, so the blend is
+// kokko_capped_from[f][history_part[h]] with no add.
+static uint8_t kokko_capped[511];
+static const uint8_t *kokko_capped_from[256];
+
+static void kokko_split_table(const uint8_t *blend) {
+    for (int32_t i = 0; i < 511; i++) kokko_capped[i] = static_cast<uint8_t>(std::min(i, 255));
+    for (int32_t i = 0; i < 256; i++) {
+        kokko_history_part[i] = blend[i * 256];
+        kokko_capped_from[i] = kokko_capped + blend[i];
+    }
+}
+
+// The halves reached through pointers the compiler cannot see through, so
+// each keeps a register of its own.
+static const uint8_t *const *volatile kokko_capped_from_at = kokko_capped_from;
+static const uint8_t *volatile kokko_history_part_at = kokko_history_part;
+
+// The level in byte lane `shift` of w looked up in table: masked in place
+// and shifted down by the load's address, two instructions (the empty asm
+// keeps the compiler from making that a shift and a mask before the load).
+static inline int32_t kokko_lane(const uint8_t *table, uint32_t w, int shift) {
+    if (shift == 0) return table[w & 255];
+    if (shift == 24) return table[w >> 24];
+    uint32_t masked = w & 255u << shift;
+    __asm__("" : "+r"(masked));
+    return table[masked >> shift];
+}
+
+// The same for a table of pointers: the masked lane shifted down to the
+// entry's byte offset.
+static inline const uint8_t *kokko_lane(const uint8_t *const *table, uint32_t w, int shift) {
+    if (shift == 0) return table[w & 255];
+    if (shift == 24) return table[w >> 24];
+    constexpr int entry_shift = std::bit_width(sizeof *table) - 1;
+    uint32_t masked = w & 255u << shift;
+    __asm__("" : "+r"(masked));
+    return *reinterpret_cast<const uint8_t *const *>(reinterpret_cast<const uint8_t *>(table) +
+                                                     (masked >> (shift - entry_shift)));
+}
+
+// Four pixels a step: the frame's and the history's come in one word load
+// each, so the lookups wait on no byte load; each group of lookups is issued
+// before the next uses it.
+static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
+    const uint8_t *const *from = kokko_capped_from_at;
+    const uint8_t *hp = kokko_history_part_at;
+    constexpr bool little = std::endian::native == std::endian::little;
+    for (uint8_t *const end = frame + frame_width; frame != end; frame += 4, history += 4) {
+        const uint32_t f = words_load(frame), h = words_load(history);
+        const uint8_t *r0 = kokko_lane(from, f, 0), *r1 = kokko_lane(from, f, 8), *r2 = kokko_lane(from, f, 16),
+                      *r3 = kokko_lane(from, f, 24);
+        int32_t h0 = kokko_lane(hp, h, 0), h1 = kokko_lane(hp, h, 8), h2 = kokko_lane(hp, h, 16),
+                h3 = kokko_lane(hp, h, 24);
+        // The eight loads are issued before any of them is used.
+        __asm__("" : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(h0), "+r"(h1), "+r"(h2), "+r"(h3));
+        uint32_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
+        words_loads_together(c0, c1, c2, c3);
+        words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
+    }
+}
+
 // Blend and resample in one sweep down the frame, so that the rows the
 // resampler reads and writes are still in the cache from the blend. A history
 // row is rewritten only once the blend has read it, and only from frame rows
@@ -173,12 +278,19 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
     const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     if (blend != kokko_skewed_from) {
-        for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
+        kokko_split = kokko_tables_as_built;
+        if (kokko_split)
+            kokko_split_table(blend);
+        else
+            for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
     int32_t y = 0;
     for (int32_t j = 0; j < frame_height; j++) {
-        filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
+        if (kokko_split)
+            filter_blend_split_row(frame + frame_width * j, old_kokko + frame_width * j);
+        else
+            filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
         for (; y <= j; y++) {
             const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
             if (kokko_row_reach(frame_width, r, c, k.sy, k.cx).hi >= frame_width * (j + 1)) break;

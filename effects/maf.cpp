@@ -166,6 +166,14 @@ void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t wid
         std::memcpy(s + row * stride, d + row * stride, static_cast<size_t>(width));
 }
 
+void vert_maf_over(uint8_t *src, uint8_t *scratch, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
+                   int32_t r) {
+    // The packed walk reads each source row before it writes over it.
+    uint8_t *s = src + y * stride + x;
+    if (!maf_vert_packed(s, s, nullptr, width, height, stride, r))
+        vert_maf_back(src, scratch, x, y, width, height, stride, r);
+}
+
 void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
                int32_t width, int32_t height, int32_t stride, int32_t /*spare*/, int32_t r) {
     maf_runs(src + src_y * stride + src_x, dst + dst_y * stride + dst_x, 1, stride, width, height, r);

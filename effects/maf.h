@@ -19,5 +19,11 @@ void vert_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, in
 // it can: the frame loop's blur, which leaves the picture in both images.
 void vert_maf_back(uint8_t *src, uint8_t *dst, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
                    int32_t r);
+// vert_maf_back where only src must come out blurred: the region of scratch
+// (an image like src) may be left as it was or hold anything. Where the
+// blur can run a word at a time it writes src alone, which spares a frame's
+// worth of stores when the caller overwrites scratch anyway.
+void vert_maf_over(uint8_t *src, uint8_t *scratch, int32_t x, int32_t y, int32_t width, int32_t height, int32_t stride,
+                   int32_t r);
 void horiz_maf(const uint8_t *src, uint8_t *dst, int32_t src_x, int32_t src_y, int32_t dst_x, int32_t dst_y,
                int32_t width, int32_t height, int32_t stride, int32_t spare, int32_t r);

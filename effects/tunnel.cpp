@@ -112,11 +112,18 @@ static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset) 
         uint32_t at = hi + tunnel_row_first[i];
         for (uint8_t *const end = dst + frame_width; dst != end; dst += 4, code += 4) {
             const uint32_t c = words_load(code);
-            const uint32_t a0 = at + step(c, lane0);
-            const uint32_t a1 = a0 + step(c, lane1);
-            const uint32_t a2 = a1 + step(c, lane2);
-            at = a2 + (lane3 == 24 ? steps[c >> 24] : step(c, lane3));
-            words_store(dst, texel(a0) << lane0 | texel(a1) << lane1 | texel(a2) << lane2 | texel(at) << lane3);
+            uint32_t s0 = step(c, lane0), s1 = step(c, lane1), s2 = step(c, lane2),
+                     s3 = lane3 == 24 ? steps[c >> 24] : step(c, lane3);
+            words_loads_together(s0, s1, s2, s3);
+            const uint32_t a0 = at + s0, a1 = a0 + s1, a2 = a1 + s2;
+            at = a2 + s3;
+            uint32_t t0 = texels[a0 >> 16], t1 = texels[a1 >> 16], t2 = texels[a2 >> 16], t3 = texels[at >> 16];
+            words_loads_together(t0, t1, t2, t3);
+            if constexpr (Leveled) {
+                t0 = level[t0], t1 = level[t1], t2 = level[t2], t3 = level[t3];
+                words_loads_together(t0, t1, t2, t3);
+            }
+            words_store(dst, t0 << lane0 | t1 << lane1 | t2 << lane2 | t3 << lane3);
         }
     }
 }

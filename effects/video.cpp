@@ -108,6 +108,11 @@ static void video_blend_pixels(uint8_t *dst, const uint8_t *lo, const uint8_t *h
 // of a low table holds the levels of the pixels 8b..8b + 3 that a low nibble
 // n stands for, a high table those of 8b + 4..8b + 7. Rebuilt at every call.
 static uint32_t video_floor_lo[16], video_floor_hi[16], video_ceil_lo[16], video_ceil_hi[16];
+// The same tables through pointers the compiler cannot see through, so the
+// pixel loop keeps each in a register of its own instead of working every
+// lookup out from a base shared with the others.
+static const uint32_t *volatile video_floor_lo_at = video_floor_lo, *volatile video_floor_hi_at = video_floor_hi;
+static const uint32_t *volatile video_ceil_lo_at = video_ceil_lo, *volatile video_ceil_hi_at = video_ceil_hi;
 
 // Fills the tables from the bit table and the weights; false when some floor
 // and ceiling level add up beyond a byte, so that the four pixels of a word
@@ -141,8 +146,8 @@ void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mod
         video_blend_pixels(dst, lo, hi, mode);
         return;
     }
-    const uint32_t *floor_lo = video_floor_lo, *floor_hi = video_floor_hi;
-    const uint32_t *ceil_lo = video_ceil_lo, *ceil_hi = video_ceil_hi;
+    const uint32_t *floor_lo = video_floor_lo_at, *floor_hi = video_floor_hi_at;
+    const uint32_t *ceil_lo = video_ceil_lo_at, *ceil_hi = video_ceil_hi_at;
     const uint8_t *const end = lo + video_frame_bytes;
     if (mode) {
         for (; lo != end; lo++, hi++, dst += 8) {

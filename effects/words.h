@@ -18,6 +18,14 @@ inline void words_store(uint8_t *p, uint32_t w) { std::memcpy(__builtin_assume_a
 
 inline bool words_aligned(const void *p) { return reinterpret_cast<uintptr_t>(p) % 4 == 0; }
 
+// Takes the four values as they stand, so every load that feeds them is
+// issued before an instruction after this uses any of them: the compiler
+// would otherwise use each loaded byte at once, and the core would wait for
+// every load in turn. Emits no instruction.
+inline void words_loads_together(uint32_t &a, uint32_t &b, uint32_t &c, uint32_t &d) {
+    __asm__("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d));
+}
+
 // Lane by lane a + b, capped at 255.
 inline uint32_t words_add_capped(uint32_t a, uint32_t b) {
     constexpr uint32_t low7 = 0x7f7f7f7fu, top = 0x80808080u;

@@ -32,7 +32,6 @@
 #include "demo/pipeline.h"
 #include "demo/timeline.h"
 #include "effects/filter.h"
-#include "effects/maf.h"
 #include "effects/postfx.h"
 #include "effects/text.h"
 #include "effects/tunnel.h"
@@ -116,9 +115,7 @@ const frame_settings_t &f = frame_settings;
 
 [[gnu::noipa]] void step_text(int32_t tick) { text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick); }
 
-[[gnu::noipa]] void step_blur(int32_t tick) {
-    vert_maf_back(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
-}
+[[gnu::noipa]] void step_blur(int32_t tick) { blur_frame(tick); }
 
 [[gnu::noipa]] void step_feedback(int32_t tick) { filter_kokko(curbuf, tick, 250, 0, 0); }
 

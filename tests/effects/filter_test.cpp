@@ -164,28 +164,46 @@ TEST_F(Filter, FrameLoopSettingsMapEveryPixel) {
 }
 
 // A call blends the whole frame and then resamples it into the history,
-// whatever the zoom and the turn: with a busy history and frame, the frame
-// and the history come out as the two steps made one after the other.
+// whatever the zoom, the turn and the table: with a busy history and frame,
+// the frame and the history come out as the two steps made one after the
+// other. The last table has one entry off the capped sum of its row 0 and
+// column 0, which the blend must still look up as written.
 TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
     struct Case {
         int32_t zoom, angle;
     };
     const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
+    struct Table {
+        int32_t selector;
+        const uint8_t *entries;
+        int32_t poked;  // an entry made one higher, or -1
+    };
+    const Table tables[] = {
+        {0, kerto_taulu1, -1}, {1, kerto_taulu2, -1}, {2, kerto_taulu3, -1}, {0, kerto_taulu1, 37 * 256 + 211}};
     static uint8_t history[n_pixels], frame[n_pixels], want_frame[n_pixels], want_history[n_pixels];
     uint32_t seed = 7;
-    for (const Case &c : cases) {
-        for (int32_t k = 0; k < n_pixels; k++) {
-            history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-            frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (const Table &t : tables) {
+        if (t.poked >= 0) {
+            kerto_taulu1[t.poked]++;
+            filter_tables_changed();
         }
-        for (int32_t k = 0; k < n_pixels; k++) want_frame[k] = kerto_taulu1[history[k] * 256 + frame[k]];
-        std::memcpy(want_history, history, sizeof history);
-        rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
+        for (const Case &c : cases) {
+            for (int32_t k = 0; k < n_pixels; k++) {
+                history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+                frame[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            }
+            if (t.poked >= 0) history[100] = 37, frame[100] = 211;
+            for (int32_t k = 0; k < n_pixels; k++) want_frame[k] = t.entries[history[k] * 256 + frame[k]];
+            std::memcpy(want_history, history, sizeof history);
+            rotate_kokko(want_history, want_frame, 320, 200, c.zoom, c.zoom, c.angle);
 
-        std::memcpy(old_kokko, history, sizeof history);
-        filter_kokko(frame, 0, c.zoom, c.angle, 0);
-        EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0) << "zoom " << c.zoom << " angle " << c.angle;
-        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0) << "zoom " << c.zoom << " angle " << c.angle;
+            std::memcpy(old_kokko, history, sizeof history);
+            filter_kokko(frame, 0, c.zoom, c.angle, t.selector);
+            EXPECT_EQ(std::memcmp(frame, want_frame, sizeof frame), 0)
+                << "table " << t.selector << " poked " << t.poked << " zoom " << c.zoom << " angle " << c.angle;
+            EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0)
+                << "table " << t.selector << " poked " << t.poked << " zoom " << c.zoom << " angle " << c.angle;
+        }
     }
 }
 
@@ -208,6 +226,34 @@ TEST(FilterResample, SamplesOutsideTheSourceKeepTheHistory) {
         {290, 188, 9},  {160, 10, 77},  // row coordinate below zero
     };
     for (const Case &c : cases) EXPECT_EQ(dst[c.y * 320 + c.x], c.want) << c.x << "," << c.y;
+}
+
+// Without a turn every output pixel (x, y) samples source row
+// (r0 + y zoom) >> 8 and column (c0 + x zoom) >> 8: the same at every width,
+// whether the rows start on a word or not and however many pixels are left
+// over after the groups of four and eight.
+TEST(FilterResample, EveryWidthAndAlignmentSamplesTheSameMap) {
+    init_filter();
+    static uint8_t src[n_pixels], dst[n_pixels + 1];
+    for (int32_t k = 0; k < n_pixels; k++) src[k] = static_cast<uint8_t>(k * 7 + k / 320);
+    for (int32_t zoom : {250, 128}) {
+        const int32_t r0 = 30720 - 120 * zoom, c0 = 40960 - 160 * zoom;
+        for (int32_t width : {1, 3, 4, 7, 8, 12, 13, 100}) {
+            for (int32_t skew : {0, 1}) {
+                uint8_t *out = dst + skew;
+                std::memset(dst, 5, sizeof dst);
+                rotate_kokko(out, src, width, 40, zoom, zoom, 0);
+                for (int32_t y = 0; y < 40; y++)
+                    for (int32_t x = 0; x < width; x++) {
+                        const int32_t r = r0 + y * zoom, c = c0 + x * zoom;
+                        const int32_t at = 320 * (r >> 8) + (c >> 8);
+                        const bool in = r >= 1 && r <= 51199 && at >= 0 && at < n_pixels;
+                        ASSERT_EQ(out[y * width + x], in ? src[at] : 5)
+                            << "zoom " << zoom << " width " << width << " skew " << skew << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
 }
 
 TEST(FilterResample, HeightZeroDoesNothing) {

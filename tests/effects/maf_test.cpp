@@ -144,10 +144,10 @@ TEST_F(Maf, VerticalMatchesTheClippedSumOnABusyPicture) {
     }
 }
 
-// The frame loop's form: the same blur, left in the destination and over
-// the source region, the rest of both images untouched; also where the
-// region cannot be walked a word at a time, and with a window length that
-// writes nothing.
+// The frame loop's forms: the same blur, left in the destination and over
+// the source region, or over the source alone, the rest of both images
+// untouched; also where the region cannot be walked a word at a time, and
+// with a window length that writes nothing.
 TEST_F(Maf, BlurWrittenBackMatchesTheBlur) {
     constexpr int32_t stride = 320, rows = 200;
     static uint8_t src[stride * rows], want[stride * rows], dst[stride * rows];
@@ -167,6 +167,20 @@ TEST_F(Maf, BlurWrittenBackMatchesTheBlur) {
             const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && c.r <= 639;
             ASSERT_EQ(dst[k], want[k]) << "r " << c.r << " at " << x << "," << y;
             ASSERT_EQ(src[k], inside ? want[k] : before[k]) << "r " << c.r << " source at " << x << "," << y;
+        }
+        // The blur over the source alone: the same picture there, and the
+        // scratch image untouched outside the region.
+        std::memcpy(src, before.data(), before.size());
+        std::memset(dst, 3, sizeof dst);
+        vert_maf_over(src, dst, c.x, c.y, c.w, c.h, stride, c.r);
+        for (int32_t k = 0; k < stride * rows; k++) {
+            const int32_t x = k % stride, y = k / stride;
+            const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+            ASSERT_EQ(src[k], inside && c.r <= 639 ? want[k] : before[k])
+                << "r " << c.r << " over the source at " << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(dst[k], 3) << "r " << c.r << " scratch at " << x << "," << y;
+            }
         }
     }
 }
