@@ -32,7 +32,9 @@ std::string make_temp_dir() {
 
 // Runs a shell command; its exit status, with stderr left in *err.
 int run(const std::string &cmd, std::string *err) {
-    std::string err_path = testing::TempDir() + "gen_media_stderr.txt";
+    // One name per test: ctest runs the tests of this file side by side.
+    std::string err_path = testing::TempDir() + "gen_media_stderr_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     int status = std::system((cmd + " 2>" + err_path).c_str());
     std::vector<uint8_t> e = read_file(err_path);
     *err = std::string(e.begin(), e.end());

@@ -61,7 +61,10 @@ double correlation(const std::vector<double> &a, const std::vector<double> &b) {
 #ifdef ORVALIS_HAVE_LIBOPENMPT
 // Ours: modrender --protracker over the first minute.
 std::vector<double> ours_envelope(const std::string &path) {
-    std::string wav = ::testing::TempDir() + "loudness.wav", err;
+    // One name per test: ctest runs the tests of this file side by side.
+    std::string wav =
+        ::testing::TempDir() + "loudness_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
+    std::string err;
     EXPECT_EQ(run_main(modrender_main, "modrender", {path, wav, "--protracker", "--seconds", "60"}, &err), 0) << err;
     std::vector<uint8_t> bytes = read_all(wav);
     envelope e = {882, 0, 0.0, {}};
