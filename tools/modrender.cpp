@@ -118,10 +118,17 @@ static void on_tick() {
     }
 }
 
+// SSE4.1 clones of the block loops where GCC makes them on x86-64. Not
+// under ThreadSanitizer: the dynamic loader runs a clone's chooser before
+// that runtime is up, and its instrumented entry crashes the program.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define MODRENDER_SSE41_CLONES 1
+#endif
+
 // The lowest and highest of n values, four lanes at a time where the machine
 // has vectors (the compiler splits the lanes elsewhere).
 typedef int32_t meter_lanes __attribute__((vector_size(16)));
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#ifdef MODRENDER_SSE41_CLONES
 // SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks.
 [[gnu::target_clones("sse4.1", "default")]]
 #endif
@@ -154,7 +161,7 @@ block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
 
 // The meter looks at each block's extremes alone; only a block whose
 // extremes pass full scale is counted sample by sample.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#ifdef MODRENDER_SSE41_CLONES
 // SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
 [[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
@@ -240,7 +247,7 @@ struct pass {
     uint64_t kept = 0;            // frames rendered
 };
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#ifdef MODRENDER_SSE41_CLONES
 [[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
 // Samples times q16 / 65536, q16 below 65536: no product leaves 32 bits.
