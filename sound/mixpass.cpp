@@ -337,11 +337,20 @@ static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Su
     return false;
 }
 
+// The chunk loops keep each instantiation a function of its own, which GCC
+// would otherwise fold where two compile alike; clang (the fuzzer's and the
+// browser's compiler) does not know the attribute.
+#ifdef __clang__
+#define MIX_NO_ICF
+#else
+#define MIX_NO_ICF [[gnu::no_icf]]
+#endif
+
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
 template <mix_sink_kind Sink, bool Long>
-[[gnu::noinline, gnu::no_icf]] static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
-                                                          uint32_t sf, uint32_t sg, const uint32_t *ta,
-                                                          const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
+[[gnu::noinline]] MIX_NO_ICF static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
+                                                        uint32_t sf, uint32_t sg, const uint32_t *ta,
+                                                        const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f, y = g;
     // A clipped output is first written unclipped, with every sum's distance
     // above -32768 ORed together: only when some sum left the 16-bit range
@@ -397,8 +406,8 @@ static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_
 
 // One voice alone, in the same form.
 template <mix_sink_kind Sink, bool Long>
-[[gnu::noinline, gnu::no_icf]] static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
-                                                            const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
+[[gnu::noinline]] MIX_NO_ICF static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
+                                                          const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
     // Unclipped first, as the pair's chunk does it.
     if constexpr ((Sink & mix_sink_out) != 0 && (Sink & mix_sink_unclipped) == 0) {
