@@ -20,21 +20,9 @@ install_missing g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user googl
 # (ARMv5TE), unpacked rather than installed (their versions need not match the host's, which multi-arch
 # installation would demand).
 arm_deps() {
-    local dir=$1 pkgs="libpng-dev libpng16-16 zlib1g-dev zlib1g"
+    local dir=$1
     [ -f "$dir/usr/lib/arm-linux-gnueabi/libpng16.a" ] && [ -f "$dir/usr/lib/arm-linux-gnueabi/libz.a" ] && return 0
-    if ! dpkg --print-foreign-architectures | grep -qx armel; then
-        [ "$(id -u)" = 0 ] || { echo "arm.sh: armel packages needed (run as root once)" >&2; return 1; }
-        dpkg --add-architecture armel
-        apt-get update -qq
-    fi
-    mkdir -p "$dir/debs"
-    local list=""
-    for p in $pkgs; do list="$list $p:armel"; done
-    if ! (cd "$dir/debs" && apt-get download -q $list 2>/dev/null); then
-        apt-get update -qq
-        (cd "$dir/debs" && apt-get download -q $list)
-    fi
-    for d in "$dir"/debs/*.deb; do dpkg-deb -x "$d" "$dir"; done
+    armel_unpack "$dir" libpng-dev:armel libpng16-16:armel zlib1g-dev:armel zlib1g:armel
 }
 
 test=1

@@ -24,3 +24,24 @@ build_tree() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir"
 }
+
+# armel_unpack DIR PACKAGE... : Debian's armel packages (names as apt takes
+# them, PACKAGE:armel) downloaded into DIR/debs and unpacked into DIR, not
+# installed: their versions need not match the host's, which multi-arch
+# installation would demand.
+armel_unpack() {
+    local dir=$1
+    shift
+    if ! dpkg --print-foreign-architectures | grep -qx armel; then
+        [ "$(id -u)" = 0 ] || { echo "armel packages needed: $* (run as root once)" >&2; return 1; }
+        dpkg --add-architecture armel
+        apt-get update -qq
+    fi
+    mkdir -p "$dir/debs"
+    # The first try is quiet: apt notes that root downloads unsandboxed.
+    if ! (cd "$dir/debs" && apt-get download -q "$@" >/dev/null 2>&1); then
+        apt-get update -qq
+        (cd "$dir/debs" && apt-get download -q "$@" >/dev/null)
+    fi
+    for d in "$dir"/debs/*.deb; do dpkg-deb -x "$d" "$dir"; done
+}

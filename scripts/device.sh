@@ -25,17 +25,7 @@ cmake --build "$host" --target orvalis_media
 sdl_deps() {
     local dir=$1
     [ -f "$dir/usr/lib/$triple/libSDL.so" ] && [ -f "$dir/usr/include/SDL/SDL.h" ] && return 0
-    if ! dpkg --print-foreign-architectures | grep -qx armel; then
-        [ "$(id -u)" = 0 ] || { echo "device.sh: armel packages needed (run as root once)" >&2; return 1; }
-        dpkg --add-architecture armel
-        apt-get update -qq
-    fi
-    mkdir -p "$dir/debs"
-    if ! (cd "$dir/debs" && apt-get download -q libsdl1.2-dev:armel libsdl1.2debian:armel 2>/dev/null); then
-        apt-get update -qq
-        (cd "$dir/debs" && apt-get download -q libsdl1.2-dev:armel libsdl1.2debian:armel)
-    fi
-    for d in "$dir"/debs/*.deb; do dpkg-deb -x "$d" "$dir"; done
+    armel_unpack "$dir" libsdl1.2-dev:armel libsdl1.2debian:armel
 }
 mkdir -p "$out"
 sdl_deps "$out/deps"

@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/expect.sh"
+. "$here/../../scripts/common.sh"
 dir=$(realpath "${1:?usage: device_check.sh BUILD_DEVICE}")
 tarball=$dir/orvalis-device.tar.gz
 [ -f "$tarball" ] || { echo "device_check: no $tarball (scripts/device.sh makes it)" >&2; exit 1; }
@@ -16,13 +17,10 @@ tarball=$dir/orvalis-device.tar.gz
 # The device's libraries: Debian's armel SDL 1.2 and what it needs, unpacked.
 root=$dir/root
 if [ ! -e "$root/usr/lib/arm-linux-gnueabi/libSDL-1.2.so.0" ]; then
-    mkdir -p "$root/debs"
     pkgs=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
         --no-enhances libsdl1.2debian:armel | grep -v '^[ <]' | grep -v elogind | sort -u)
-    # apt notes that it downloads as root; only a failure is worth showing.
-    (cd "$root/debs" && apt-get download -q $pkgs 2>&1 >/dev/null | grep -v unsandboxed >&2 || true)
-    [ -n "$(ls "$root"/debs/libsdl1.2debian_*.deb 2>/dev/null)" ] || { echo "device_check: no armel SDL" >&2; exit 1; }
-    for d in "$root"/debs/*.deb; do dpkg-deb -x "$d" "$root"; done
+    armel_unpack "$root" $pkgs
+    [ -e "$root/usr/lib/arm-linux-gnueabi/libSDL-1.2.so.0" ] || { echo "device_check: no armel SDL" >&2; exit 1; }
 fi
 
 tmp=$(mktemp -d)

@@ -2,6 +2,7 @@
 // loads, and plays through the player and the mixer (run this in the
 // sanitizer build too); their order/row/tick sequences match what the
 // modules describe and what a reference player does.
+#include "music/loader.h"
 #include "music/modcheck.h"
 #include "sound/mixer.h"
 #include "sound/mixpass.h"
@@ -9,7 +10,6 @@
 #include "tests/music/songfix.h"
 #include "tests/support/paths.h"
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #ifdef ORVALIS_HAVE_LIBXMP
@@ -28,19 +28,12 @@ static std::vector<std::string> module_files() {
     return out;
 }
 
-// The file in a buffer of exactly its size plus the two guard bytes that
-// the mixer may read past the last sample.
+// The file in a buffer of exactly its size plus the guard bytes that the
+// mixer may read past the last sample.
 static std::vector<uint8_t> read_module(const std::string &path, uint32_t &size) {
-    std::vector<uint8_t> img;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) img.insert(img.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
-    size = (uint32_t)img.size();
-    img.resize(img.size() + 2, 0);
-    return img;
+    std::vector<uint8_t> file = read_all(path);
+    size = (uint32_t)file.size();
+    return pt_guardedcopy(file.data(), size);
 }
 
 TEST(RealModules, CheckLoadAndPlayThroughTheMixer) {
