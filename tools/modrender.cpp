@@ -159,6 +159,9 @@ block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
     *hi_out = hi;
 }
 
+// A gain in dB as the factor the render's integer paths take: 65536 = 0 dB.
+static int32_t gain_q16(double db) { return (int32_t)std::lround(65536.0 * std::pow(10.0, db / 20.0)); }
+
 // The meter looks at each block's extremes alone; only a block whose
 // extremes pass full scale is counted sample by sample.
 #ifdef MODRENDER_SSE41_CLONES
@@ -263,7 +266,7 @@ static void write_captured(wav_writer *wav, pass *p) {
     std::vector<int16_t> &smp = capture.samples;
     if (run.clipped) {
         p->gain_db = room_gain();
-        const int32_t q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, p->gain_db / 20.0));
+        const int32_t q16 = gain_q16(p->gain_db);
         scale_samples(smp.data(), smp.size(), q16);
         run.clipped = 0;
         for (const auto &[frame, value] : capture.over) {
@@ -310,7 +313,7 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     run.logging = false;
     run.mixed = 0;
     run.gain_db = p.gain_db;
-    run.gain_q16 = (int32_t)std::lround(65536.0 * std::pow(10.0, p.gain_db / 20.0));
+    run.gain_q16 = gain_q16(p.gain_db);
     run.clip_lo = width == 2 ? -32768 : -65536;
     run.clip_hi = width == 2 ? 32767 : 65535;
     run.peak = 0;
