@@ -16,28 +16,95 @@ const uint8_t dust_pattern_b[16] = {
     0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0,
 };
 
-// Raises n pixels by c (-256..256): capped at 255 from above, wrapping below
-// 0. Word-aligned stretches take four pixels at a time; a raise of 256 makes
-// them white with one store.
-static void blox_raise(uint8_t *p, int32_t n, int32_t c) {
+// Lane by lane a + lanes capped at 255, for lanes holding one level c below
+// 128 in each byte: the low seven bits of each lane add without reaching the
+// next lane, and a lane passes 255 exactly when its top bit and the carry
+// into it are both set. Eight instructions where the general sum takes
+// thirteen.
+static inline uint32_t blox_add_low(uint32_t a, uint32_t lanes) {
+    constexpr uint32_t low7 = 0x7f7f7f7fu, top = 0x80808080u;
+    const uint32_t t = (a & low7) + lanes;
+    const uint32_t a_top = a & top;
+    const uint32_t carry = t & a_top;
+    return (t ^ a_top) | ((carry << 1) - (carry >> 7));
+}
+
+// The same for c from 128 to 255, lanes holding c - 128: a lane passes 255
+// when its top bit or the carry into it is set, and otherwise its top bit
+// comes out set.
+static inline uint32_t blox_add_high(uint32_t a, uint32_t lanes) {
+    constexpr uint32_t low7 = 0x7f7f7f7fu, top = 0x80808080u;
+    const uint32_t t = (a & low7) + lanes;
+    const uint32_t carry = (t | a) & top;
+    return t | top | ((carry << 1) - (carry >> 7));
+}
+
+// How a block's words are raised, by its raise c (-256..256, not 0).
+enum blox_kind { blox_white, blox_low, blox_high, blox_wrap };
+
+// One word of a block raised: white for 256, capped with `lanes` as
+// blox_add_low or blox_add_high take them, or wrapping below 0.
+template <blox_kind kind>
+static inline uint32_t blox_word(uint32_t w, uint32_t lanes) {
+    if constexpr (kind == blox_white)
+        return 0xffffffffu;
+    else if constexpr (kind == blox_low)
+        return blox_add_low(w, lanes);
+    else if constexpr (kind == blox_high)
+        return blox_add_high(w, lanes);
+    else
+        return words_add_wrapped(w, lanes);
+}
+
+// Raises the words of a block, `words` a row over `rows` rows, by the same
+// raise: two words a turn of the loop, the odd one first.
+template <blox_kind kind>
+static void blox_words(uint8_t *p, int32_t words, int32_t rows, uint32_t lanes) {
+    const bool odd = words & 1;
+    for (; rows > 0; rows--, p += frame_width) {
+        uint8_t *w = p;
+        uint8_t *const end = p + 4 * words;
+        if (odd) {
+            words_store(w, blox_word<kind>(kind == blox_white ? 0 : words_load(w), lanes));
+            w += 4;
+        }
+        for (; w != end; w += 8) {
+            uint32_t a = 0, b = 0;
+            if constexpr (kind != blox_white) a = words_load(w), b = words_load(w + 4);
+            words_store(w, blox_word<kind>(a, lanes));
+            words_store(w + 4, blox_word<kind>(b, lanes));
+        }
+    }
+}
+
+// Raises one column of `rows` pixels by c: capped at 255 from above,
+// wrapping below 0.
+static void blox_column(uint8_t *p, int32_t rows, int32_t c) {
+    for (; rows > 0; rows--, p += frame_width) {
+        const int32_t v = *p + c;
+        *p = v < 256 ? static_cast<uint8_t>(v) : 255;
+    }
+}
+
+// Raises the width x rows block at p by c (-256..256). Every row starts at
+// the same place in a word, so the columns before the first whole word and
+// after the last are done a column at a time, the rest a word at a time.
+static void blox_raise(uint8_t *p, int32_t width, int32_t rows, int32_t c) {
     if (c == 0) return;
-    uint8_t *const end = p + n;
-    for (; p != end && !words_aligned(p); p++) {
-        const int32_t v = *p + c;
-        *p = v < 256 ? static_cast<uint8_t>(v) : 255;
-    }
-    const uint32_t lanes = static_cast<uint32_t>(c & 255) * 0x01010101u;
-    if (c == 256) {
-        for (; end - p >= 4; p += 4) words_store(p, 0xffffffffu);
-    } else if (c > 0) {
-        for (; end - p >= 4; p += 4) words_store(p, words_add_capped(words_load(p), lanes));
-    } else {
-        for (; end - p >= 4; p += 4) words_store(p, words_add_wrapped(words_load(p), lanes));
-    }
-    for (; p != end; p++) {
-        const int32_t v = *p + c;
-        *p = v < 256 ? static_cast<uint8_t>(v) : 255;
-    }
+    const int32_t head = std::min<int32_t>(width, static_cast<int32_t>(-reinterpret_cast<uintptr_t>(p) & 3));
+    const int32_t words = (width - head) / 4;
+    for (int32_t x = 0; x < head; x++) blox_column(p + x, rows, c);
+    for (int32_t x = head + 4 * words; x < width; x++) blox_column(p + x, rows, c);
+    if (words == 0) return;
+    uint8_t *const w = p + head;
+    if (c == 256)
+        blox_words<blox_white>(w, words, rows, 0);
+    else if (c < 0)
+        blox_words<blox_wrap>(w, words, rows, static_cast<uint32_t>(c & 255) * 0x01010101u);
+    else if (c < 128)
+        blox_words<blox_low>(w, words, rows, static_cast<uint32_t>(c) * 0x01010101u);
+    else
+        blox_words<blox_high>(w, words, rows, static_cast<uint32_t>(c - 128) * 0x01010101u);
 }
 
 // The block's raise, narrowed to -256..256 with the same result per pixel:
@@ -59,18 +126,18 @@ void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
         const int32_t y1 = std::min(y0 + size, frame_height);
         for (int32_t x0 = 0; x0 < frame_width; x0 += size) {
             const int32_t x1 = std::min(x0 + size, frame_width);
-            int32_t sum = 0, count = 0;
+            // Every third pixel of every third row, two a turn of the loop.
+            const int32_t count = ((x1 - x0 + 2) / 3) * ((y1 - y0 + 2) / 3);
+            int32_t sum = 0;
             for (int32_t y = y0; y < y1; y += 3) {
-                const uint8_t *row = frame + y * frame_width;
-                for (int32_t x = x0; x < x1; x += 3) {
-                    sum += row[x];
-                    count++;
-                }
+                const uint8_t *q = frame + y * frame_width + x0;
+                const uint8_t *const end = frame + y * frame_width + x1;
+                for (; end - q > 3; q += 6) sum += q[0] + q[3];
+                if (q < end) sum += q[0];
             }
             const int64_t raise =
                 narrow ? int64_t{(sum * gain) / 255 / count} + bias : (int64_t{sum} * gain) / 255 / count + bias;
-            const int32_t c = blox_narrow(raise);
-            for (int32_t y = y0; y < y1; y++) blox_raise(frame + y * frame_width + x0, x1 - x0, c);
+            blox_raise(frame + y0 * frame_width + x0, x1 - x0, y1 - y0, blox_narrow(raise));
         }
     }
 }

@@ -41,6 +41,26 @@ TEST(Blox, GainAndBiasOnly) {
     EXPECT_EQ(f, picture());
 }
 
+// Every level raised by every raise a block can take, with no gain: capped
+// at 255 from above, wrapping below 0, in every byte of a word and in the
+// columns before and after the whole words of a frame that does not start on
+// a word.
+TEST(Blox, EveryLevelByEveryRaise) {
+    std::vector<uint8_t> pic(n_pixels + 3);
+    for (size_t k = 0; k < pic.size(); k++) pic[k] = static_cast<uint8_t>(k * 167 + k / 320 * 13);
+    for (size_t shift : {0, 3}) {
+        for (int32_t raise = -256; raise <= 256; raise++) {
+            std::vector<uint8_t> got(pic);
+            blox(got.data() + shift, 20, 0, raise);
+            for (int32_t k = 0; k < n_pixels; k++) {
+                const int32_t v = pic[shift + k] + raise;
+                ASSERT_EQ(got[shift + k], v < 256 ? static_cast<uint8_t>(v & 255) : 255)
+                    << "raise " << raise << " shift " << shift << " at " << k;
+            }
+        }
+    }
+}
+
 // A frame of 100 raised by its own mean: every pixel becomes 200, also for
 // sizes that do not divide 320 or 200, whose edge blocks are cut at the frame
 // (a block reaching past column 319 would raise the next row's start again).
