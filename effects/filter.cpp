@@ -156,6 +156,97 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
     }
 }
 
+// Without a turn every output row samples its source row at the same
+// columns, and at zooms near 1 those columns run on one pixel a step for
+// dozens of pixels, then repeat or skip one: a row is a few shifted copies.
+// kokko_runs lists them for the call's columns: run i makes output pixels
+// kokko_runs[i].x to kokko_runs[i + 1].x - 1 of source pixels `shift` further
+// on; the last entry only ends the row.
+struct kokko_run {
+    int32_t x, shift;
+};
+// Beyond this many runs a row is left to the pixel loop, where short runs
+// would cost more than they save.
+constexpr int32_t kokko_most_runs = 40;
+static kokko_run kokko_runs[kokko_most_runs + 1];
+
+// Lists the runs of a turn-free row starting at 8.8 column c and stepping by
+// cx; the number of runs, or 0 where there are more than kokko_most_runs.
+static int32_t kokko_list_runs(int32_t width, int32_t c, int32_t cx) {
+    int32_t n = 0;
+    for (int32_t x = 0; x < width; x++, c += cx) {
+        const int32_t shift = (c >> 8) - x;
+        if (n > 0 && kokko_runs[n - 1].shift == shift) continue;
+        if (n == kokko_most_runs) return 0;
+        kokko_runs[n++] = {x, shift};
+    }
+    kokko_runs[n] = {width, 0};
+    return n;
+}
+
+// The four bytes from byte `skew` (1..3) of word `lo` on into word `hi`.
+template <int skew>
+static inline uint32_t kokko_across(uint32_t lo, uint32_t hi) {
+    if constexpr (std::endian::native == std::endian::little)
+        return lo >> (8 * skew) | hi << (32 - 8 * skew);
+    else
+        return lo << (8 * skew) | hi >> (32 - 8 * skew);
+}
+
+// Copies `words` words to the word-aligned d from s, which lies `skew` bytes
+// into a word: each word stored is put together from the two source words
+// it spans, each of which holds bytes of the copy.
+template <int skew>
+static void kokko_copy_words(uint8_t *d, const uint8_t *s, int32_t words) {
+    if constexpr (skew == 0) {
+        for (; words >= 2; words -= 2, d += 8, s += 8) {
+            const uint32_t a = words_load(s), b = words_load(s + 4);
+            words_store(d, a);
+            words_store(d + 4, b);
+        }
+        if (words) words_store(d, words_load(s));
+    } else {
+        const uint8_t *w = s - skew;
+        uint32_t lo = words_load(w);
+        for (; words >= 2; words -= 2, d += 8, w += 8) {
+            const uint32_t mid = words_load(w + 4), hi = words_load(w + 8);
+            words_store(d, kokko_across<skew>(lo, mid));
+            words_store(d + 4, kokko_across<skew>(mid, hi));
+            lo = hi;
+        }
+        if (words) words_store(d, kokko_across<skew>(lo, words_load(w + 4)));
+    }
+}
+
+// One output row as the listed runs of source row `row`; out and row start
+// on a word. The bytes of a run before and after its whole output words go
+// one at a time.
+static void kokko_copy_runs(uint8_t *out, const uint8_t *row, int32_t runs) {
+    for (int32_t i = 0; i < runs; i++) {
+        int32_t x = kokko_runs[i].x;
+        const int32_t end = kokko_runs[i + 1].x, shift = kokko_runs[i].shift;
+        for (; x < end && x % 4 != 0; x++) out[x] = row[x + shift];
+        const int32_t words = (end - x) / 4;
+        uint8_t *const d = out + x;
+        const uint8_t *const s = row + x + shift;
+        switch (shift & 3) {
+            case 0:
+                kokko_copy_words<0>(d, s, words);
+                break;
+            case 1:
+                kokko_copy_words<1>(d, s, words);
+                break;
+            case 2:
+                kokko_copy_words<2>(d, s, words);
+                break;
+            default:
+                kokko_copy_words<3>(d, s, words);
+                break;
+        }
+        for (x += 4 * words; x < end; x++) out[x] = row[x + shift];
+    }
+}
+
 void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t r0, int32_t c0,
                        int32_t cx, int32_t sy, int32_t sx, int32_t cy) {
     for (int32_t y = 0; y < height; y++)
@@ -285,18 +376,34 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
             for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
+    // The runs take whole source words, which needs a frame on a word.
+    const int32_t runs = k.sx == 0 && k.sy == 0 && words_aligned(frame) ? kokko_list_runs(frame_width, k.c0, k.cx) : 0;
+    // With runs every row reads the same columns, so what a row reaches
+    // follows from its source row alone.
+    const int32_t c1 = k.c0 + (frame_width - 1) * k.cx;
+    const int32_t clo = std::min(k.c0, c1) >> 8, chi = std::max(k.c0, c1) >> 8;
+    auto reach_hi = [&](int32_t y) -> int64_t {
+        const int32_t r = k.r0 + y * k.cy;
+        if (runs > 0) return frame_width * (std::min(r, kokko_last_r) >> 8) + chi;
+        return kokko_row_reach(frame_width, r, k.c0 + y * k.sx, k.sy, k.cx).hi;
+    };
+    auto resample = [&](int32_t y) {
+        const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
+        uint8_t *const out = old_kokko + frame_width * y;
+        if (runs > 0 && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + clo >= 0 &&
+            frame_width * (r >> 8) + chi < frame_bytes)
+            kokko_copy_runs(out, frame + kertaa_320[r >> 8], runs);
+        else
+            rotate_kokko_row(out, frame, frame_width, r, c, k.sy, k.cx);
+    };
     int32_t y = 0;
     for (int32_t j = 0; j < frame_height; j++) {
         if (kokko_split)
             filter_blend_split_row(frame + frame_width * j, old_kokko + frame_width * j);
         else
             filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
-        for (; y <= j; y++) {
-            const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
-            if (kokko_row_reach(frame_width, r, c, k.sy, k.cx).hi >= frame_width * (j + 1)) break;
-            rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, r, c, k.sy, k.cx);
-        }
+        // A history row is made once the rows it reads are blended.
+        for (; y <= j && reach_hi(y) < frame_width * (j + 1); y++) resample(y);
     }
-    for (; y < frame_height; y++)
-        rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, k.r0 + y * k.cy, k.c0 + y * k.sx, k.sy, k.cx);
+    for (; y < frame_height; y++) resample(y);
 }
