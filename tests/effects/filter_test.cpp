@@ -172,7 +172,11 @@ TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
     struct Case {
         int32_t zoom, angle;
     };
-    const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
+    // Without a turn, zooms near 256 make the history rows as shifted
+    // copies: repeating a column (231, 245, 250), skipping one (262), or
+    // neither (256, whose row 0 keeps the history).
+    const Case cases[] = {{250, 0}, {245, 0}, {231, 0},   {262, 0},  {256, 0},
+                          {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
     struct Table {
         int32_t selector;
         const uint8_t *entries;
