@@ -159,29 +159,48 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
 // Without a turn every output row samples its source row at the same
 // columns, and at zooms near 1 those columns run on one pixel a step for
 // dozens of pixels, then repeat or skip one: a row is a few shifted copies.
-// kokko_runs lists them for the call's columns: run i makes output pixels
-// kokko_runs[i].x to kokko_runs[i + 1].x - 1 of source pixels `shift` further
-// on; the last entry only ends the row.
-struct kokko_run {
-    int32_t x, shift;
+// The plan of a call lists the row's output words in two kinds. A span is a
+// stretch of words whose pixels come in order from `from` on: `words` words
+// at output byte `at`. A seam is a word whose four pixels do not lie in a
+// row: each comes from its own column.
+struct kokko_span {
+    int32_t at, from, words;
 };
-// Beyond this many runs a row is left to the pixel loop, where short runs
-// would cost more than they save.
-constexpr int32_t kokko_most_runs = 40;
-static kokko_run kokko_runs[kokko_most_runs + 1];
+struct kokko_seam {
+    int32_t at;
+    int32_t from[4];
+};
+// Beyond this many of either a row is left to the pixel loop, where short
+// spans would cost more than they save.
+constexpr int32_t kokko_most_spans = 40;
+static_assert(frame_width % 4 == 0, "the plan covers a row in whole words");
+static kokko_span kokko_spans[kokko_most_spans];
+static kokko_seam kokko_seams[kokko_most_spans];
+static int32_t kokko_span_count, kokko_seam_count;
 
-// Lists the runs of a turn-free row starting at 8.8 column c and stepping by
-// cx; the number of runs, or 0 where there are more than kokko_most_runs.
-static int32_t kokko_list_runs(int32_t width, int32_t c, int32_t cx) {
-    int32_t n = 0;
-    for (int32_t x = 0; x < width; x++, c += cx) {
-        const int32_t shift = (c >> 8) - x;
-        if (n > 0 && kokko_runs[n - 1].shift == shift) continue;
-        if (n == kokko_most_runs) return 0;
-        kokko_runs[n++] = {x, shift};
+// Plans a turn-free row starting at 8.8 column c and stepping by cx; false
+// where it takes more than kokko_most_spans spans or seams.
+static bool kokko_plan(int32_t c, int32_t cx) {
+    int32_t col[frame_width];
+    for (int32_t x = 0; x < frame_width; x++, c += cx) col[x] = c >> 8;
+    int32_t spans = 0, seams = 0;
+    for (int32_t x = 0; x < frame_width; x += 4) {
+        if (col[x + 1] == col[x] + 1 && col[x + 2] == col[x] + 2 && col[x + 3] == col[x] + 3) {
+            if (spans > 0 && kokko_spans[spans - 1].at + 4 * kokko_spans[spans - 1].words == x &&
+                kokko_spans[spans - 1].from + 4 * kokko_spans[spans - 1].words == col[x]) {
+                kokko_spans[spans - 1].words++;
+                continue;
+            }
+            if (spans == kokko_most_spans) return false;
+            kokko_spans[spans++] = {x, col[x], 1};
+        } else {
+            if (seams == kokko_most_spans) return false;
+            kokko_seams[seams++] = {x, {col[x], col[x + 1], col[x + 2], col[x + 3]}};
+        }
     }
-    kokko_runs[n] = {width, 0};
-    return n;
+    kokko_span_count = spans;
+    kokko_seam_count = seams;
+    return true;
 }
 
 // The four bytes from byte `skew` (1..3) of word `lo` on into word `hi`.
@@ -218,32 +237,32 @@ static void kokko_copy_words(uint8_t *d, const uint8_t *s, int32_t words) {
     }
 }
 
-// One output row as the listed runs of source row `row`; out and row start
-// on a word. The bytes of a run before and after its whole output words go
-// one at a time.
-static void kokko_copy_runs(uint8_t *out, const uint8_t *row, int32_t runs) {
-    for (int32_t i = 0; i < runs; i++) {
-        int32_t x = kokko_runs[i].x;
-        const int32_t end = kokko_runs[i + 1].x, shift = kokko_runs[i].shift;
-        for (; x < end && x % 4 != 0; x++) out[x] = row[x + shift];
-        const int32_t words = (end - x) / 4;
-        uint8_t *const d = out + x;
-        const uint8_t *const s = row + x + shift;
-        switch (shift & 3) {
+// One output row as planned from source row `row`; out and row start on a
+// word.
+static void kokko_copy_planned(uint8_t *out, const uint8_t *row) {
+    for (const kokko_span *span = kokko_spans, *end = span + kokko_span_count; span != end; span++) {
+        uint8_t *const d = out + span->at;
+        const uint8_t *const s = row + span->from;
+        switch (span->from & 3) {
             case 0:
-                kokko_copy_words<0>(d, s, words);
+                kokko_copy_words<0>(d, s, span->words);
                 break;
             case 1:
-                kokko_copy_words<1>(d, s, words);
+                kokko_copy_words<1>(d, s, span->words);
                 break;
             case 2:
-                kokko_copy_words<2>(d, s, words);
+                kokko_copy_words<2>(d, s, span->words);
                 break;
             default:
-                kokko_copy_words<3>(d, s, words);
+                kokko_copy_words<3>(d, s, span->words);
                 break;
         }
-        for (x += 4 * words; x < end; x++) out[x] = row[x + shift];
+    }
+    constexpr bool little = std::endian::native == std::endian::little;
+    for (const kokko_seam *seam = kokko_seams, *end = seam + kokko_seam_count; seam != end; seam++) {
+        uint32_t p0 = row[seam->from[0]], p1 = row[seam->from[1]], p2 = row[seam->from[2]], p3 = row[seam->from[3]];
+        words_loads_together(p0, p1, p2, p3);
+        words_store(out + seam->at, little ? p0 | p1 << 8 | p2 << 16 | p3 << 24 : p3 | p2 << 8 | p1 << 16 | p0 << 24);
     }
 }
 
@@ -376,23 +395,23 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
             for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
-    // The runs take whole source words, which needs a frame on a word.
-    const int32_t runs = k.sx == 0 && k.sy == 0 && words_aligned(frame) ? kokko_list_runs(frame_width, k.c0, k.cx) : 0;
-    // With runs every row reads the same columns, so what a row reaches
+    // The plan takes whole source words, which needs a frame on a word.
+    const bool planned = k.sx == 0 && k.sy == 0 && words_aligned(frame) && kokko_plan(k.c0, k.cx);
+    // With a plan every row reads the same columns, so what a row reaches
     // follows from its source row alone.
     const int32_t c1 = k.c0 + (frame_width - 1) * k.cx;
     const int32_t clo = std::min(k.c0, c1) >> 8, chi = std::max(k.c0, c1) >> 8;
     auto reach_hi = [&](int32_t y) -> int64_t {
         const int32_t r = k.r0 + y * k.cy;
-        if (runs > 0) return frame_width * (std::min(r, kokko_last_r) >> 8) + chi;
+        if (planned) return frame_width * (std::min(r, kokko_last_r) >> 8) + chi;
         return kokko_row_reach(frame_width, r, k.c0 + y * k.sx, k.sy, k.cx).hi;
     };
     auto resample = [&](int32_t y) {
         const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
         uint8_t *const out = old_kokko + frame_width * y;
-        if (runs > 0 && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + clo >= 0 &&
+        if (planned && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + clo >= 0 &&
             frame_width * (r >> 8) + chi < frame_bytes)
-            kokko_copy_runs(out, frame + kertaa_320[r >> 8], runs);
+            kokko_copy_planned(out, frame + kertaa_320[r >> 8]);
         else
             rotate_kokko_row(out, frame, frame_width, r, c, k.sy, k.cx);
     };
