@@ -374,19 +374,58 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
     }
 }
 
-// Blend and resample in one sweep down the frame, so that the rows the
-// resampler reads and writes are still in the cache from the blend. A history
-// row is rewritten only once the blend has read it, and only from frame rows
-// the blend has finished: the result is that of the two passes one after the
-// other.
-void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table) {
+// The sweep of one filter_kokko call: the frame, the resampler's steps and
+// plan, the next frame row to blend (j) and the next history row to make (y).
+struct kokko_sweep_state {
+    uint8_t *frame;
+    kokko_steps k;
+    bool planned;
+    int32_t clo, chi;  // the source columns of a planned row
+    int32_t j, y;
+};
+static kokko_sweep_state kokko_sweep;
+
+// The linear offset past the last source pixel history row y reads.
+static int64_t kokko_reach_hi(int32_t y) {
+    const kokko_sweep_state &s = kokko_sweep;
+    const int32_t r = s.k.r0 + y * s.k.cy;
+    // With a plan every row reads the same columns, so what a row reaches
+    // follows from its source row alone.
+    if (s.planned) return frame_width * (std::min(r, kokko_last_r) >> 8) + s.chi;
+    return kokko_row_reach(frame_width, r, s.k.c0 + y * s.k.sx, s.k.sy, s.k.cx).hi;
+}
+
+static void kokko_resample(int32_t y) {
+    const kokko_sweep_state &s = kokko_sweep;
+    const int32_t r = s.k.r0 + y * s.k.cy, c = s.k.c0 + y * s.k.sx;
+    uint8_t *const out = old_kokko + frame_width * y;
+    if (s.planned && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + s.clo >= 0 &&
+        frame_width * (r >> 8) + s.chi < frame_bytes)
+        kokko_copy_planned(out, s.frame + kertaa_320[r >> 8]);
+    else
+        rotate_kokko_row(out, s.frame, frame_width, r, c, s.k.sy, s.k.cx);
+}
+
+// The frame rows the sweep is done with: blended, and read by no history row
+// still to be made. A planned sweep whose rows go down the source reads no
+// row above that of its next history row (or the one before, where its
+// columns reach left of the row); any other is done with none until its end.
+static int32_t kokko_settled() {
+    const kokko_sweep_state &s = kokko_sweep;
+    if (s.y == frame_height) return s.j;
+    if (!s.planned || s.k.cy <= 0) return 0;
+    const int32_t lowest = frame_width * (std::max(s.k.r0 + s.y * s.k.cy, 0) >> 8) + s.clo;
+    const int32_t row = lowest >= 0 ? lowest / frame_width : -((frame_width - 1 - lowest) / frame_width);
+    return std::max(0, std::min(s.j, row));
+}
+
+void filter_kokko_start(uint8_t *frame, int32_t zoom, int32_t angle, int32_t table) {
     if (kokko_first_call) {
         init_filter();
         clear_old_kokko();
         kokko_first_call = 0;
     }
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
-    const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     if (blend != kokko_skewed_from) {
         kokko_split = kokko_tables_as_built;
         if (kokko_split)
@@ -395,34 +434,41 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
             for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
+    kokko_sweep_state &s = kokko_sweep;
+    s.frame = frame;
+    s.k = kokko_steps_for(zoom, zoom, angle);
     // The plan takes whole source words, which needs a frame on a word.
-    const bool planned = k.sx == 0 && k.sy == 0 && words_aligned(frame) && kokko_plan(k.c0, k.cx);
-    // With a plan every row reads the same columns, so what a row reaches
-    // follows from its source row alone.
-    const int32_t c1 = k.c0 + (frame_width - 1) * k.cx;
-    const int32_t clo = std::min(k.c0, c1) >> 8, chi = std::max(k.c0, c1) >> 8;
-    auto reach_hi = [&](int32_t y) -> int64_t {
-        const int32_t r = k.r0 + y * k.cy;
-        if (planned) return frame_width * (std::min(r, kokko_last_r) >> 8) + chi;
-        return kokko_row_reach(frame_width, r, k.c0 + y * k.sx, k.sy, k.cx).hi;
-    };
-    auto resample = [&](int32_t y) {
-        const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
-        uint8_t *const out = old_kokko + frame_width * y;
-        if (planned && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + clo >= 0 &&
-            frame_width * (r >> 8) + chi < frame_bytes)
-            kokko_copy_planned(out, frame + kertaa_320[r >> 8]);
-        else
-            rotate_kokko_row(out, frame, frame_width, r, c, k.sy, k.cx);
-    };
-    int32_t y = 0;
-    for (int32_t j = 0; j < frame_height; j++) {
+    s.planned = s.k.sx == 0 && s.k.sy == 0 && words_aligned(frame) && kokko_plan(s.k.c0, s.k.cx);
+    const int32_t c1 = s.k.c0 + (frame_width - 1) * s.k.cx;
+    s.clo = std::min(s.k.c0, c1) >> 8;
+    s.chi = std::max(s.k.c0, c1) >> 8;
+    s.j = s.y = 0;
+}
+
+// Blend and resample in one sweep down the frame, so that the rows the
+// resampler reads and writes are still in the cache from the blend. A history
+// row is rewritten only once the blend has read it, and only from frame rows
+// the blend has finished: the result is that of the two passes one after the
+// other.
+void filter_kokko_settle(int32_t rows) {
+    kokko_sweep_state &s = kokko_sweep;
+    while (kokko_settled() < rows) {
+        if (s.j == frame_height) {
+            for (; s.y < frame_height; s.y++) kokko_resample(s.y);
+            break;
+        }
+        uint8_t *const row = s.frame + frame_width * s.j;
         if (kokko_split)
-            filter_blend_split_row(frame + frame_width * j, old_kokko + frame_width * j);
+            filter_blend_split_row(row, old_kokko + frame_width * s.j);
         else
-            filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
+            filter_blend_row<kokko_skew_pitch>(row, old_kokko + frame_width * s.j, kokko_skewed);
         // A history row is made once the rows it reads are blended.
-        for (; y <= j && reach_hi(y) < frame_width * (j + 1); y++) resample(y);
+        for (; s.y <= s.j && kokko_reach_hi(s.y) < frame_width * (s.j + 1); s.y++) kokko_resample(s.y);
+        s.j++;
     }
-    for (; y < frame_height; y++) resample(y);
+}
+
+void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table) {
+    filter_kokko_start(frame, zoom, angle, table);
+    filter_kokko_settle(frame_height);
 }

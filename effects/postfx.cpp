@@ -114,62 +114,44 @@ static int32_t blox_narrow(int64_t raise) {
     return raise >= 256 ? 256 : raise >= 0 ? static_cast<int32_t>(raise) : static_cast<int32_t>(raise & 255) - 256;
 }
 
-void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
-    if (size < 1) return;
+void blox_band(uint8_t *frame, int32_t size, int32_t gain, int32_t bias, int32_t y0) {
+    if (size < 1 || y0 < 0 || y0 >= frame_height) return;
     // The sum of a block's samples times the gain is worked out in 32 bits
     // where it provably fits (the frame loop's gains always do: a 20-pixel
     // block holds 49 samples), in 64 bits otherwise.
     const int64_t most =
         int64_t{255} * ((std::min(size, frame_width) + 2) / 3) * ((std::min(size, frame_height) + 2) / 3);
     const bool narrow = std::abs(int64_t{gain}) * most <= INT32_MAX;
-    for (int32_t y0 = 0; y0 < frame_height; y0 += size) {
-        const int32_t y1 = std::min(y0 + size, frame_height);
-        for (int32_t x0 = 0; x0 < frame_width; x0 += size) {
-            const int32_t x1 = std::min(x0 + size, frame_width);
-            // Every third pixel of every third row, two a turn of the loop.
-            const int32_t count = ((x1 - x0 + 2) / 3) * ((y1 - y0 + 2) / 3);
-            int32_t sum = 0;
-            for (int32_t y = y0; y < y1; y += 3) {
-                const uint8_t *q = frame + y * frame_width + x0;
-                const uint8_t *const end = frame + y * frame_width + x1;
-                for (; end - q > 3; q += 6) sum += q[0] + q[3];
-                if (q < end) sum += q[0];
-            }
-            const int64_t raise =
-                narrow ? int64_t{(sum * gain) / 255 / count} + bias : (int64_t{sum} * gain) / 255 / count + bias;
-            blox_raise(frame + y0 * frame_width + x0, x1 - x0, y1 - y0, blox_narrow(raise));
+    const int32_t y1 = std::min(y0 + size, frame_height);
+    for (int32_t x0 = 0; x0 < frame_width; x0 += size) {
+        const int32_t x1 = std::min(x0 + size, frame_width);
+        // Every third pixel of every third row, two a turn of the loop.
+        const int32_t count = ((x1 - x0 + 2) / 3) * ((y1 - y0 + 2) / 3);
+        int32_t sum = 0;
+        for (int32_t y = y0; y < y1; y += 3) {
+            const uint8_t *q = frame + y * frame_width + x0;
+            const uint8_t *const end = frame + y * frame_width + x1;
+            for (; end - q > 3; q += 6) sum += q[0] + q[3];
+            if (q < end) sum += q[0];
         }
+        const int64_t raise =
+            narrow ? int64_t{(sum * gain) / 255 / count} + bias : (int64_t{sum} * gain) / 255 / count + bias;
+        blox_raise(frame + y0 * frame_width + x0, x1 - x0, y1 - y0, blox_narrow(raise));
     }
+}
+
+void blox(uint8_t *frame, int32_t size, int32_t gain, int32_t bias) {
+    if (size < 1) return;
+    for (int32_t y0 = 0; y0 < frame_height; y0 += size) blox_band(frame, size, gain, bias, y0);
 }
 
 static void halve(uint8_t *frame, int32_t at) { frame[at] = static_cast<uint8_t>(frame[at] >> 1); }
 
-void noise_scratch(uint8_t *frame, int32_t col) {
-    for (int32_t y = 0; y < frame_height; y++) halve(frame, y * frame_width + col);
-}
-
-void noise_marks(uint8_t *frame, int32_t t, int32_t origin) {
-    const int64_t tt = static_cast<int64_t>(t);
-    // Specks: 10 to 19 darkened pixels.
-    const int32_t specks = (t / 20) % 10 + 9;
-    for (int32_t i = 0; i <= specks; i++) {
-        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_width);
-        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_height);
-        halve(frame, row * frame_width + col);
-    }
-
-    // Dust: one black 4x4 patch.
-    const uint8_t *pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
-    for (int32_t r = 0; r < 4; r++)
-        for (int32_t k = 0; k < 4; k++)
-            if (pattern[r * 4 + k]) frame[origin + frame_width * r + k] = 0;
-}
-
-// The sines of the scratch and the dust patch are worked out here once per
-// frame; the pixels are touched in integer code only.
-void noise(uint8_t *frame, int32_t t) {
+noise_spots noise_place(int32_t t) {
+    noise_spots s{};
+    s.scratch = -1;
     // A negative tick would give negative speck rows; the demo tick never is.
-    if (t < 0) return;
+    if (t < 0) return s;
     const int64_t tt = static_cast<int64_t>(t);
 
     // Scratch: present in the odd 50-tick periods, except every 15th tick.
@@ -178,45 +160,88 @@ void noise(uint8_t *frame, int32_t t) {
         if ((tt + i) % 15 == 0) continue;
         const double x = (0.1 * i + 320 * std::sin(static_cast<double>(2 * i) + 0.05 * t)) +
                          static_cast<double>(320 + i * (tt + 160));
-        const int32_t col = static_cast<int32_t>(static_cast<int64_t>(x) % frame_width);
-        noise_scratch(frame, col);
+        s.scratch = static_cast<int32_t>(static_cast<int64_t>(x) % frame_width);
     }
 
-    // The dust patch's origin stays below 62720 = 196 rows so the four rows
-    // fit; fmod of the truncated sum equals the integer remainder and stays
-    // defined even where the sum outgrows 32 bits.
+    // Specks: 10 to 19 darkened pixels.
+    s.specks = (t / 20) % 10 + 10;
+    for (int32_t i = 0; i < s.specks; i++) {
+        const int32_t col = static_cast<int32_t>((tt * tt + i * i + 19 * i) % frame_width);
+        const int32_t row = static_cast<int32_t>((17 * tt + 10 * i + col) % frame_height);
+        s.speck[i] = row * frame_width + col;
+    }
+
+    // Dust: one black 4x4 patch, whose origin stays below 62720 = 196 rows
+    // so the four rows fit; fmod of the truncated sum equals the integer
+    // remainder and stays defined even where the sum outgrows 32 bits.
     const uint64_t base = 13u * static_cast<uint64_t>(tt * tt) + 1000u;
     const double p = std::trunc(static_cast<double>(base) + 500 * std::sin(t));
-    const int32_t origin = static_cast<int32_t>(std::fmod(p, 62720.0));
-    noise_marks(frame, t, origin);
+    s.origin = static_cast<int32_t>(std::fmod(p, 62720.0));
+    s.pattern = t % 3 != 0 ? dust_pattern_a : dust_pattern_b;
+    return s;
 }
 
-void filmi(uint8_t *dst, const uint8_t *src, float position) {
+void noise_rows(uint8_t *frame, const noise_spots &s, int32_t y0, int32_t y1) {
+    if (s.pattern == nullptr) return;
+    const int32_t lo = std::max(y0, 0) * frame_width, hi = std::min(y1, frame_height) * frame_width;
+    if (s.scratch >= 0)
+        for (int32_t at = lo + s.scratch; at < hi; at += frame_width) halve(frame, at);
+    for (int32_t i = 0; i < s.specks; i++)
+        if (s.speck[i] >= lo && s.speck[i] < hi) halve(frame, s.speck[i]);
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t k = 0; k < 4; k++) {
+            const int32_t at = s.origin + frame_width * r + k;
+            if (s.pattern[r * 4 + k] && at >= lo && at < hi) frame[at] = 0;
+        }
+}
+
+// The sines of the scratch and the dust patch are worked out once per
+// frame; the pixels are touched in integer code only.
+void noise(uint8_t *frame, int32_t t) { noise_rows(frame, noise_place(t), 0, frame_height); }
+
+int32_t filmi_roll(float position) {
     // trunc(position * 200) rem 200, taken through fmod so that a huge or
     // negative roll stays defined; the two agree wherever the product fits.
     const float b = position * 200.0f;
-    const int32_t s = std::isfinite(b) ? static_cast<int32_t>(std::fmod(b, 200.0f)) : 0;
-    filmi_rows(dst, src, s);
+    return std::isfinite(b) ? static_cast<int32_t>(std::fmod(b, 200.0f)) : 0;
+}
+
+void filmi(uint8_t *dst, const uint8_t *src, float position) { filmi_rows(dst, src, filmi_roll(position)); }
+
+// Row i of the film strip for a roll of s rows.
+static void filmi_row(uint8_t *dst, const uint8_t *src, int32_t s, int32_t i) {
+    const int32_t c = s + i;
+    const int32_t q = c % frame_height;
+    uint8_t *row = dst + i * frame_width;
+    // The film frame's picture; the rows between frames form a black bar.
+    if (q >= 9 && q <= 191)
+        std::memcpy(row + 34, src + q * frame_width + 34, 252);
+    else
+        std::memset(row + 34, 0, 252);
+    std::memset(row, 0, 34);
+    std::memset(row + 286, 0, 34);
+    // Sprocket holes: every other 20-row stretch, with rounded ends.
+    if ((c / 20) % 2 != 0) {
+        const int32_t e = (c % 20 == 0 || c % 20 == 19) ? 1 : 0;
+        const int32_t w = e ? 20 : 22;
+        std::memset(row + 6 + e, 255, w);
+        std::memset(row + 292 + e, 255, w);
+    }
 }
 
 void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s) {
-    for (int32_t i = 0; i < frame_height; i++) {
-        const int32_t c = s + i;
-        const int32_t q = c % frame_height;
-        uint8_t *row = dst + i * frame_width;
-        // The film frame's picture; the rows between frames form a black bar.
-        if (q >= 9 && q <= 191)
-            std::memcpy(row + 34, src + q * frame_width + 34, 252);
-        else
-            std::memset(row + 34, 0, 252);
-        std::memset(row, 0, 34);
-        std::memset(row + 286, 0, 34);
-        // Sprocket holes: every other 20-row stretch, with rounded ends.
-        if ((c / 20) % 2 != 0) {
-            const int32_t e = (c % 20 == 0 || c % 20 == 19) ? 1 : 0;
-            const int32_t w = e ? 20 : 22;
-            std::memset(row + 6 + e, 255, w);
-            std::memset(row + 292 + e, 255, w);
+    for (int32_t i = 0; i < frame_height; i++) filmi_row(dst, src, s, i);
+}
+
+void filmi_band(uint8_t *dst, const uint8_t *src, int32_t s, int32_t q0, int32_t q1) {
+    if (q0 <= 0)
+        for (int32_t i = 0; i < frame_height; i++) {
+            const int32_t q = (s + i) % frame_height;
+            if (q < 9 || q > 191) filmi_row(dst, src, s, i);
         }
+    for (int32_t q = std::max(q0, 9); q < std::min(q1, 192); q++) {
+        // The row that shows source row q, if any: (s + i) rem 200 must be q.
+        const int32_t i = (q - s + frame_height) % frame_height;
+        if ((s + i) % frame_height == q) filmi_row(dst, src, s, i);
     }
 }
