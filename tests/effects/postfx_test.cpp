@@ -203,6 +203,19 @@ TEST(Noise, TickRange) {
     }
 }
 
+// The marks of a tick put down in bands of rows, in any order, are those of
+// one call: the scratch, a speck on it and a dust patch running on into the
+// next row each fall across bands.
+TEST(Noise, BandsInAnyOrderMarkAsOneCall) {
+    for (int32_t t : {0, 52, 145, 1000, 1051}) {
+        std::vector<uint8_t> whole = picture(), banded = picture();
+        noise(whole.data(), t);
+        const noise_spots spots = noise_place(t);
+        for (int32_t y0 = 196; y0 >= 0; y0 -= 7) noise_rows(banded.data(), spots, y0, y0 + 7);
+        EXPECT_EQ(banded, whole) << "t " << t;
+    }
+}
+
 TEST(Filmi, PositionZero) {
     const std::vector<uint8_t> src(n_pixels, 128);
     std::vector<uint8_t> dst(n_pixels, 77);
@@ -253,6 +266,20 @@ TEST(Filmi, RollAndWholeFrameWritten) {
     EXPECT_EQ(at(dst, 100, 172), 0);
     EXPECT_EQ(at(dst, 100, 189), 9);
     EXPECT_EQ(at(dst, 10, 0), 255);  // c = 20 starts a hole
+}
+
+// The strip written in bands of source rows, in any order, is the strip of
+// one call, for rolls forward, back and none.
+TEST(Filmi, BandsInAnyOrderWriteTheWholeStrip) {
+    std::vector<uint8_t> src(n_pixels);
+    for (int32_t k = 0; k < n_pixels; k++) src[k] = static_cast<uint8_t>(k / 320 + k % 7);
+    for (int32_t roll : {0, 1, 37, 199, -1, -120, -199}) {
+        std::vector<uint8_t> whole(n_pixels, 250), banded(n_pixels, 250);
+        filmi_rows(whole.data(), src.data(), roll);
+        for (int32_t q0 : {180, 20, 0, 100, 40, 60, 80, 120, 140, 160})
+            filmi_band(banded.data(), src.data(), roll, q0, q0 + 20);
+        EXPECT_EQ(banded, whole) << "roll " << roll;
+    }
 }
 
 TEST(Filmi, HalfOfTheRowsCarryHoles) {
