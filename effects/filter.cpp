@@ -218,22 +218,32 @@ static inline uint32_t kokko_across(uint32_t lo, uint32_t hi) {
 template <int skew>
 static void kokko_copy_words(uint8_t *d, const uint8_t *s, int32_t words) {
     if constexpr (skew == 0) {
-        for (; words >= 2; words -= 2, d += 8, s += 8) {
-            const uint32_t a = words_load(s), b = words_load(s + 4);
+        for (; words >= 4; words -= 4, d += 16, s += 16) {
+            const uint32_t a = words_load(s), b = words_load(s + 4), c = words_load(s + 8), e = words_load(s + 12);
             words_store(d, a);
             words_store(d + 4, b);
+            words_store(d + 8, c);
+            words_store(d + 12, e);
         }
-        if (words) words_store(d, words_load(s));
+        for (; words > 0; words--, d += 4, s += 4) words_store(d, words_load(s));
     } else {
+        // Four words a turn of the loop, whose loads go out together.
         const uint8_t *w = s - skew;
         uint32_t lo = words_load(w);
-        for (; words >= 2; words -= 2, d += 8, w += 8) {
-            const uint32_t mid = words_load(w + 4), hi = words_load(w + 8);
-            words_store(d, kokko_across<skew>(lo, mid));
-            words_store(d + 4, kokko_across<skew>(mid, hi));
+        for (; words >= 4; words -= 4, d += 16, w += 16) {
+            const uint32_t a = words_load(w + 4), b = words_load(w + 8), c = words_load(w + 12),
+                           e = words_load(w + 16);
+            words_store(d, kokko_across<skew>(lo, a));
+            words_store(d + 4, kokko_across<skew>(a, b));
+            words_store(d + 8, kokko_across<skew>(b, c));
+            words_store(d + 12, kokko_across<skew>(c, e));
+            lo = e;
+        }
+        for (; words > 0; words--, d += 4, w += 4) {
+            const uint32_t hi = words_load(w + 4);
+            words_store(d, kokko_across<skew>(lo, hi));
             lo = hi;
         }
-        if (words) words_store(d, kokko_across<skew>(lo, words_load(w + 4)));
     }
 }
 
