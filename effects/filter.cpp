@@ -231,8 +231,7 @@ static void kokko_copy_words(uint8_t *d, const uint8_t *s, int32_t words) {
         const uint8_t *w = s - skew;
         uint32_t lo = words_load(w);
         for (; words >= 4; words -= 4, d += 16, w += 16) {
-            const uint32_t a = words_load(w + 4), b = words_load(w + 8), c = words_load(w + 12),
-                           e = words_load(w + 16);
+            const uint32_t a = words_load(w + 4), b = words_load(w + 8), c = words_load(w + 12), e = words_load(w + 16);
             words_store(d, kokko_across<skew>(lo, a));
             words_store(d + 4, kokko_across<skew>(a, b));
             words_store(d + 8, kokko_across<skew>(b, c));
@@ -378,9 +377,13 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
                 h3 = kokko_lane(hp, h, 24);
         // The eight loads are issued before any of them is used.
         __asm__("" : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(h0), "+r"(h1), "+r"(h2), "+r"(h3));
-        uint32_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
-        words_loads_together(c0, c1, c2, c3);
-        words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
+        const uint8_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
+        // Four byte stores into the line just read take no more cycles than
+        // putting the word together and storing it.
+        frame[little ? 0 : 3] = c0;
+        frame[little ? 1 : 2] = c1;
+        frame[little ? 2 : 1] = c2;
+        frame[little ? 3 : 0] = c3;
     }
 }
 
