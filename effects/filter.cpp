@@ -369,8 +369,8 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
     const uint8_t *const *from = kokko_capped_from_at;
     const uint8_t *hp = kokko_history_part_at;
     constexpr bool little = std::endian::native == std::endian::little;
-    for (uint8_t *const end = frame + frame_width; frame != end; frame += 4, history += 4) {
-        const uint32_t f = words_load(frame), h = words_load(history);
+    auto four = [&](uint8_t *at, const uint8_t *was) {
+        const uint32_t f = words_load(at), h = words_load(was);
         const uint8_t *r0 = kokko_lane(from, f, 0), *r1 = kokko_lane(from, f, 8), *r2 = kokko_lane(from, f, 16),
                       *r3 = kokko_lane(from, f, 24);
         int32_t h0 = kokko_lane(hp, h, 0), h1 = kokko_lane(hp, h, 8), h2 = kokko_lane(hp, h, 16),
@@ -380,10 +380,16 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
         const uint8_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
         // Four byte stores into the line just read take no more cycles than
         // putting the word together and storing it.
-        frame[little ? 0 : 3] = c0;
-        frame[little ? 1 : 2] = c1;
-        frame[little ? 2 : 1] = c2;
-        frame[little ? 3 : 0] = c3;
+        at[little ? 0 : 3] = c0;
+        at[little ? 1 : 2] = c1;
+        at[little ? 2 : 1] = c2;
+        at[little ? 3 : 0] = c3;
+    };
+    // Eight pixels a turn of the loop, which halves its overhead.
+    static_assert(frame_width % 8 == 0, "the blend takes a row eight pixels a turn");
+    for (uint8_t *const end = frame + frame_width; frame != end; frame += 8, history += 8) {
+        four(frame, history);
+        four(frame + 4, history + 4);
     }
 }
 
