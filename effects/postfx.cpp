@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 const uint8_t dust_pattern_a[16] = {
     0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0,
@@ -77,6 +78,24 @@ static void blox_words(uint8_t *p, int32_t words, int32_t rows, uint32_t lanes) 
     }
 }
 
+// blox_words for the rows of the show's blocks, 20 and 32 pixels wide on a
+// word: a row's words written out one after the other, with no loop.
+template <blox_kind kind, int... word>
+static void blox_words_fixed(uint8_t *p, int32_t rows, uint32_t lanes, std::integer_sequence<int, word...>) {
+    for (; rows > 0; rows--, p += frame_width)
+        (words_store(p + 4 * word, blox_word<kind>(kind == blox_white ? 0 : words_load(p + 4 * word), lanes)), ...);
+}
+
+template <blox_kind kind>
+static void blox_block(uint8_t *p, int32_t words, int32_t rows, uint32_t lanes) {
+    if (words == 5)
+        blox_words_fixed<kind>(p, rows, lanes, std::make_integer_sequence<int, 5>{});
+    else if (words == 8)
+        blox_words_fixed<kind>(p, rows, lanes, std::make_integer_sequence<int, 8>{});
+    else
+        blox_words<kind>(p, words, rows, lanes);
+}
+
 // Raises one column of `rows` pixels by c: capped at 255 from above,
 // wrapping below 0.
 static void blox_column(uint8_t *p, int32_t rows, int32_t c) {
@@ -98,13 +117,13 @@ static void blox_raise(uint8_t *p, int32_t width, int32_t rows, int32_t c) {
     if (words == 0) return;
     uint8_t *const w = p + head;
     if (c == 256)
-        blox_words<blox_white>(w, words, rows, 0);
+        blox_block<blox_white>(w, words, rows, 0);
     else if (c < 0)
-        blox_words<blox_wrap>(w, words, rows, static_cast<uint32_t>(c & 255) * 0x01010101u);
+        blox_block<blox_wrap>(w, words, rows, static_cast<uint32_t>(c & 255) * 0x01010101u);
     else if (c < 128)
-        blox_words<blox_low>(w, words, rows, static_cast<uint32_t>(c) * 0x01010101u);
+        blox_block<blox_low>(w, words, rows, static_cast<uint32_t>(c) * 0x01010101u);
     else
-        blox_words<blox_high>(w, words, rows, static_cast<uint32_t>(c - 128) * 0x01010101u);
+        blox_block<blox_high>(w, words, rows, static_cast<uint32_t>(c - 128) * 0x01010101u);
 }
 
 // The block's raise, narrowed to -256..256 with the same result per pixel:
