@@ -4,6 +4,7 @@
 #include "effects/words.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
@@ -227,25 +228,68 @@ int32_t filmi_roll(float position) {
 
 void filmi(uint8_t *dst, const uint8_t *src, float position) { filmi_rows(dst, src, filmi_roll(position)); }
 
-// Row i of the film strip for a roll of s rows.
+// The strip's edges: columns 0..35 and 284..319 of a row without a hole, of
+// a hole's rounded end and of a hole's full width. Columns 34, 35, 284 and
+// 285 belong to the picture and are 0 here.
+struct filmi_edges {
+    alignas(4) uint8_t left[36];
+    alignas(4) uint8_t right[36];
+};
+
+constexpr filmi_edges filmi_edges_for(bool hole, int32_t e) {
+    filmi_edges edges{};
+    if (hole)
+        for (int32_t x = 6 + e; x < 6 + e + (e ? 20 : 22); x++) edges.left[x] = edges.right[x + 286 - 284] = 255;
+    return edges;
+}
+
+constexpr filmi_edges filmi_no_hole = filmi_edges_for(false, 0), filmi_hole_end = filmi_edges_for(true, 1),
+                      filmi_hole = filmi_edges_for(true, 0);
+
+// Row i of the film strip for a roll of s rows. On words, each byte is
+// written once and a word at a time: the strip's stores go out to memory
+// through the write buffer, which drains a word of a line at a time.
 static void filmi_row(uint8_t *dst, const uint8_t *src, int32_t s, int32_t i) {
     const int32_t c = s + i;
     const int32_t q = c % frame_height;
     uint8_t *row = dst + i * frame_width;
     // The film frame's picture; the rows between frames form a black bar.
-    if (q >= 9 && q <= 191)
-        std::memcpy(row + 34, src + q * frame_width + 34, 252);
-    else
-        std::memset(row + 34, 0, 252);
-    std::memset(row, 0, 34);
-    std::memset(row + 286, 0, 34);
+    const bool picture = q >= 9 && q <= 191;
+    const uint8_t *const pic = src + q * frame_width;
     // Sprocket holes: every other 20-row stretch, with rounded ends.
-    if ((c / 20) % 2 != 0) {
-        const int32_t e = (c % 20 == 0 || c % 20 == 19) ? 1 : 0;
-        const int32_t w = e ? 20 : 22;
-        std::memset(row + 6 + e, 255, w);
-        std::memset(row + 292 + e, 255, w);
+    const bool hole = (c / 20) % 2 != 0, end = c % 20 == 0 || c % 20 == 19;
+    if (!words_aligned(row) || (picture && !words_aligned(pic))) {
+        if (picture)
+            std::memcpy(row + 34, pic + 34, 252);
+        else
+            std::memset(row + 34, 0, 252);
+        std::memset(row, 0, 34);
+        std::memset(row + 286, 0, 34);
+        if (hole) {
+            const int32_t e = end ? 1 : 0, w = e ? 20 : 22;
+            std::memset(row + 6 + e, 255, w);
+            std::memset(row + 292 + e, 255, w);
+        }
+        return;
     }
+    const filmi_edges &edges = !hole ? filmi_no_hole : end ? filmi_hole_end : filmi_hole;
+    // The picture's first two bytes end the word at column 32, its last two
+    // start the word at column 284.
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr uint32_t high_half = little ? 0xffff0000u : 0x0000ffffu;
+    uint32_t first = words_load(edges.left + 32), last = words_load(edges.right);
+    if (picture) {
+        first |= words_load(pic + 32) & high_half;
+        last |= words_load(pic + 284) & ~high_half;
+    }
+    for (int32_t x = 0; x < 32; x += 4) words_store(row + x, words_load(edges.left + x));
+    words_store(row + 32, first);
+    if (picture)
+        std::memcpy(row + 36, pic + 36, 248);
+    else
+        std::memset(row + 36, 0, 248);
+    words_store(row + 284, last);
+    for (int32_t x = 288; x < 320; x += 4) words_store(row + x, words_load(edges.right + x - 284));
 }
 
 void filmi_rows(uint8_t *dst, const uint8_t *src, int32_t s) {

@@ -279,6 +279,14 @@ TEST(Filmi, BandsInAnyOrderWriteTheWholeStrip) {
         for (int32_t q0 : {180, 20, 0, 100, 40, 60, 80, 120, 140, 160})
             filmi_band(banded.data(), src.data(), roll, q0, q0 + 20);
         EXPECT_EQ(banded, whole) << "roll " << roll;
+        // Images that do not start on a word get the same strip.
+        for (size_t skew : {1, 2}) {
+            std::vector<uint8_t> moved_src(n_pixels + skew), moved(n_pixels + skew, 250);
+            std::copy(src.begin(), src.end(), moved_src.begin() + static_cast<ptrdiff_t>(skew));
+            filmi_rows(moved.data() + skew, moved_src.data() + skew, roll);
+            EXPECT_TRUE(std::equal(whole.begin(), whole.end(), moved.begin() + static_cast<ptrdiff_t>(skew)))
+                << "roll " << roll << " skew " << skew;
+        }
     }
 }
 
