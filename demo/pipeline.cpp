@@ -8,6 +8,7 @@
 #include "effects/text.h"
 #include "effects/tunnel.h"
 #include "effects/video.h"
+#include <algorithm>
 #include <cmath>
 
 int32_t blur_radius(int32_t tick) { return (int32_t)((std::sin((double)tick * 0.03) + 1.0) * 25.0 + 10.0); }
@@ -25,6 +26,39 @@ float film_position(int32_t tick) {
     return (float)((double)T * 0.015 * (double)f.param + 40000.0);
 }
 
+// Where the feedback works on buf the last steps go down the frame together, a band of rows at
+// a time: each band is raised, marked and copied into the strip while it is
+// still in the cache from the feedback, which only lets go of a row once it
+// no longer reads it. Every step does to every pixel what it does alone, in
+// the same order.
+void post_effects(int32_t tick) {
+    const frame_settings_t &f = frame_settings;
+    const bool feedback = f.feedback >= 1 && f.feedback <= 3;
+    if (feedback) filter_kokko_start(curbuf, f.feedback == 2 ? 245 : 250, f.feedback == 3 ? 1 : 0, 0);
+    const bool banded = feedback && curbuf == buf;
+    if (feedback && !banded) filter_kokko_settle(frame_height);
+    int32_t size = 20, gain = 0, bias = 0;
+    if (f.blox == 1) {
+        const double d = (double)(float)blox_ticks(tick);
+        gain = (int32_t)(d * 0.5);
+        bias = (int32_t)(d * 0.12);
+    } else if (f.blox == 2) {
+        size = 32;
+        gain = 244;
+    }
+    const noise_spots dust = noise_place(tick);
+    const int32_t roll = f.film != 0 ? filmi_roll(film_position(tick)) : 0;
+    for (int32_t y0 = 0; y0 < frame_height; y0 += size) {
+        const int32_t y1 = std::min(y0 + size, frame_height);
+        if (banded) filter_kokko_settle(y1);
+        if (f.blox == 1 || f.blox == 2) blox_band(buf, size, gain, bias, y0);
+        noise_rows(buf, dust, y0, y1);
+        if (f.film != 0) filmi_band(buf2, buf, roll, y0, y1);
+    }
+    if (banded) filter_kokko_settle(frame_height);
+    if (f.film != 0) curbuf = buf2;
+}
+
 void effect_pipeline(int32_t tick) {
     const frame_settings_t &f = frame_settings;
     if (f.tunnel) tunneli(buf, tick, (int32_t)(f.param * 100.0f));
@@ -32,28 +66,5 @@ void effect_pipeline(int32_t tick) {
     if (!f.video_off) show_video(buf, frame_video(), tick * 20, 16 - 16 * (f.tunnel ? 1 : 0));
     if (f.text_strip != no_text) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
     if (f.blur != 0) blur_frame(tick);
-    switch (f.feedback) {
-        case 1:
-            filter_kokko(curbuf, tick, 250, 0, 0);
-            break;
-        case 2:
-            filter_kokko(curbuf, tick, 245, 0, 0);
-            break;
-        case 3:
-            filter_kokko(curbuf, tick, 250, 1, 0);
-            break;
-        default:
-            break;
-    }
-    if (f.blox == 1) {
-        double d = (double)(float)blox_ticks(tick);
-        blox(buf, 20, (int32_t)(d * 0.5), (int32_t)(d * 0.12));
-    } else if (f.blox == 2) {
-        blox(buf, 32, 244, 0);
-    }
-    noise(buf, tick);
-    if (f.film != 0) {
-        filmi(buf2, buf, film_position(tick));
-        curbuf = buf2;
-    }
+    post_effects(tick);
 }

@@ -13,6 +13,9 @@ void blur_frame(int32_t tick);
 // The film strip's roll for the frame's settings.
 float film_position(int32_t tick);
 
+// Feedback, blox, dust and film strip for demo tick tick, the frame's last
+// steps; with the film, curbuf names buf2 afterwards.
+void post_effects(int32_t tick);
 // Tunnel, video, lettering, blur, feedback, blox, dust and film for demo tick
 // tick; with the film, curbuf names buf2 afterwards.
 void effect_pipeline(int32_t tick);

@@ -156,6 +156,125 @@ static void rotate_kokko_row(uint8_t *out, const uint8_t *src, int32_t width, in
     }
 }
 
+// Without a turn every output row samples its source row at the same
+// columns, and at zooms near 1 those columns run on one pixel a step for
+// dozens of pixels, then repeat or skip one: a row is a few shifted copies.
+// The plan of a call lists the row's output words in two kinds. A span is a
+// stretch of words whose pixels come in order from `from` on: `words` words
+// at output byte `at`. A seam is a word whose four pixels do not lie in a
+// row: each comes from its own column.
+struct kokko_span {
+    int32_t at, from, words;
+};
+struct kokko_seam {
+    int32_t at;
+    int32_t from[4];
+};
+// Beyond this many of either a row is left to the pixel loop, where short
+// spans would cost more than they save.
+constexpr int32_t kokko_most_spans = 40;
+static_assert(frame_width % 4 == 0, "the plan covers a row in whole words");
+static kokko_span kokko_spans[kokko_most_spans];
+static kokko_seam kokko_seams[kokko_most_spans];
+static int32_t kokko_span_count, kokko_seam_count;
+
+// Plans a turn-free row starting at 8.8 column c and stepping by cx; false
+// where it takes more than kokko_most_spans spans or seams.
+static bool kokko_plan(int32_t c, int32_t cx) {
+    int32_t col[frame_width];
+    for (int32_t x = 0; x < frame_width; x++, c += cx) col[x] = c >> 8;
+    int32_t spans = 0, seams = 0;
+    for (int32_t x = 0; x < frame_width; x += 4) {
+        if (col[x + 1] == col[x] + 1 && col[x + 2] == col[x] + 2 && col[x + 3] == col[x] + 3) {
+            if (spans > 0 && kokko_spans[spans - 1].at + 4 * kokko_spans[spans - 1].words == x &&
+                kokko_spans[spans - 1].from + 4 * kokko_spans[spans - 1].words == col[x]) {
+                kokko_spans[spans - 1].words++;
+                continue;
+            }
+            if (spans == kokko_most_spans) return false;
+            kokko_spans[spans++] = {x, col[x], 1};
+        } else {
+            if (seams == kokko_most_spans) return false;
+            kokko_seams[seams++] = {x, {col[x], col[x + 1], col[x + 2], col[x + 3]}};
+        }
+    }
+    kokko_span_count = spans;
+    kokko_seam_count = seams;
+    return true;
+}
+
+// The four bytes from byte `skew` (1..3) of word `lo` on into word `hi`.
+template <int skew>
+static inline uint32_t kokko_across(uint32_t lo, uint32_t hi) {
+    if constexpr (std::endian::native == std::endian::little)
+        return lo >> (8 * skew) | hi << (32 - 8 * skew);
+    else
+        return lo << (8 * skew) | hi >> (32 - 8 * skew);
+}
+
+// Copies `words` words to the word-aligned d from s, which lies `skew` bytes
+// into a word: each word stored is put together from the two source words
+// it spans, each of which holds bytes of the copy.
+template <int skew>
+static void kokko_copy_words(uint8_t *d, const uint8_t *s, int32_t words) {
+    if constexpr (skew == 0) {
+        for (; words >= 4; words -= 4, d += 16, s += 16) {
+            const uint32_t a = words_load(s), b = words_load(s + 4), c = words_load(s + 8), e = words_load(s + 12);
+            words_store(d, a);
+            words_store(d + 4, b);
+            words_store(d + 8, c);
+            words_store(d + 12, e);
+        }
+        for (; words > 0; words--, d += 4, s += 4) words_store(d, words_load(s));
+    } else {
+        // Four words a turn of the loop, whose loads go out together.
+        const uint8_t *w = s - skew;
+        uint32_t lo = words_load(w);
+        for (; words >= 4; words -= 4, d += 16, w += 16) {
+            const uint32_t a = words_load(w + 4), b = words_load(w + 8), c = words_load(w + 12), e = words_load(w + 16);
+            words_store(d, kokko_across<skew>(lo, a));
+            words_store(d + 4, kokko_across<skew>(a, b));
+            words_store(d + 8, kokko_across<skew>(b, c));
+            words_store(d + 12, kokko_across<skew>(c, e));
+            lo = e;
+        }
+        for (; words > 0; words--, d += 4, w += 4) {
+            const uint32_t hi = words_load(w + 4);
+            words_store(d, kokko_across<skew>(lo, hi));
+            lo = hi;
+        }
+    }
+}
+
+// One output row as planned from source row `row`; out and row start on a
+// word.
+static void kokko_copy_planned(uint8_t *out, const uint8_t *row) {
+    for (const kokko_span *span = kokko_spans, *end = span + kokko_span_count; span != end; span++) {
+        uint8_t *const d = out + span->at;
+        const uint8_t *const s = row + span->from;
+        switch (span->from & 3) {
+            case 0:
+                kokko_copy_words<0>(d, s, span->words);
+                break;
+            case 1:
+                kokko_copy_words<1>(d, s, span->words);
+                break;
+            case 2:
+                kokko_copy_words<2>(d, s, span->words);
+                break;
+            default:
+                kokko_copy_words<3>(d, s, span->words);
+                break;
+        }
+    }
+    constexpr bool little = std::endian::native == std::endian::little;
+    for (const kokko_seam *seam = kokko_seams, *end = seam + kokko_seam_count; seam != end; seam++) {
+        uint32_t p0 = row[seam->from[0]], p1 = row[seam->from[1]], p2 = row[seam->from[2]], p3 = row[seam->from[3]];
+        words_loads_together(p0, p1, p2, p3);
+        words_store(out + seam->at, little ? p0 | p1 << 8 | p2 << 16 | p3 << 24 : p3 | p2 << 8 | p1 << 16 | p0 << 24);
+    }
+}
+
 void rotate_kokko_rows(uint8_t *dst, const uint8_t *src, int32_t width, int32_t height, int32_t r0, int32_t c0,
                        int32_t cx, int32_t sy, int32_t sx, int32_t cy) {
     for (int32_t y = 0; y < height; y++)
@@ -250,33 +369,82 @@ static void filter_blend_split_row(uint8_t *frame, const uint8_t *history) {
     const uint8_t *const *from = kokko_capped_from_at;
     const uint8_t *hp = kokko_history_part_at;
     constexpr bool little = std::endian::native == std::endian::little;
-    for (uint8_t *const end = frame + frame_width; frame != end; frame += 4, history += 4) {
-        const uint32_t f = words_load(frame), h = words_load(history);
+    auto four = [&](uint8_t *at, const uint8_t *was) {
+        const uint32_t f = words_load(at), h = words_load(was);
         const uint8_t *r0 = kokko_lane(from, f, 0), *r1 = kokko_lane(from, f, 8), *r2 = kokko_lane(from, f, 16),
                       *r3 = kokko_lane(from, f, 24);
         int32_t h0 = kokko_lane(hp, h, 0), h1 = kokko_lane(hp, h, 8), h2 = kokko_lane(hp, h, 16),
                 h3 = kokko_lane(hp, h, 24);
         // The eight loads are issued before any of them is used.
         __asm__("" : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(h0), "+r"(h1), "+r"(h2), "+r"(h3));
-        uint32_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
-        words_loads_together(c0, c1, c2, c3);
-        words_store(frame, little ? c0 | c1 << 8 | c2 << 16 | c3 << 24 : c3 | c2 << 8 | c1 << 16 | c0 << 24);
+        const uint8_t c0 = r0[h0], c1 = r1[h1], c2 = r2[h2], c3 = r3[h3];
+        // Four byte stores into the line just read take no more cycles than
+        // putting the word together and storing it.
+        at[little ? 0 : 3] = c0;
+        at[little ? 1 : 2] = c1;
+        at[little ? 2 : 1] = c2;
+        at[little ? 3 : 0] = c3;
+    };
+    // Eight pixels a turn of the loop, which halves its overhead.
+    static_assert(frame_width % 8 == 0, "the blend takes a row eight pixels a turn");
+    for (uint8_t *const end = frame + frame_width; frame != end; frame += 8, history += 8) {
+        four(frame, history);
+        four(frame + 4, history + 4);
     }
 }
 
-// Blend and resample in one sweep down the frame, so that the rows the
-// resampler reads and writes are still in the cache from the blend. A history
-// row is rewritten only once the blend has read it, and only from frame rows
-// the blend has finished: the result is that of the two passes one after the
-// other.
-void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table) {
+// The sweep of one filter_kokko call: the frame, the resampler's steps and
+// plan, the next frame row to blend (j) and the next history row to make (y).
+struct kokko_sweep_state {
+    uint8_t *frame;
+    kokko_steps k;
+    bool planned;
+    int32_t clo, chi;  // the source columns of a planned row
+    int32_t j, y;
+};
+static kokko_sweep_state kokko_sweep;
+
+// The linear offset past the last source pixel history row y reads.
+static int64_t kokko_reach_hi(int32_t y) {
+    const kokko_sweep_state &s = kokko_sweep;
+    const int32_t r = s.k.r0 + y * s.k.cy;
+    // With a plan every row reads the same columns, so what a row reaches
+    // follows from its source row alone.
+    if (s.planned) return frame_width * (std::min(r, kokko_last_r) >> 8) + s.chi;
+    return kokko_row_reach(frame_width, r, s.k.c0 + y * s.k.sx, s.k.sy, s.k.cx).hi;
+}
+
+static void kokko_resample(int32_t y) {
+    const kokko_sweep_state &s = kokko_sweep;
+    const int32_t r = s.k.r0 + y * s.k.cy, c = s.k.c0 + y * s.k.sx;
+    uint8_t *const out = old_kokko + frame_width * y;
+    if (s.planned && r >= 1 && r <= kokko_last_r && frame_width * (r >> 8) + s.clo >= 0 &&
+        frame_width * (r >> 8) + s.chi < frame_bytes)
+        kokko_copy_planned(out, s.frame + kertaa_320[r >> 8]);
+    else
+        rotate_kokko_row(out, s.frame, frame_width, r, c, s.k.sy, s.k.cx);
+}
+
+// The frame rows the sweep is done with: blended, and read by no history row
+// still to be made. A planned sweep whose rows go down the source reads no
+// row above that of its next history row (or the one before, where its
+// columns reach left of the row); any other is done with none until its end.
+static int32_t kokko_settled() {
+    const kokko_sweep_state &s = kokko_sweep;
+    if (s.y == frame_height) return s.j;
+    if (!s.planned || s.k.cy <= 0) return 0;
+    const int32_t lowest = frame_width * (std::max(s.k.r0 + s.y * s.k.cy, 0) >> 8) + s.clo;
+    const int32_t row = lowest >= 0 ? lowest / frame_width : -((frame_width - 1 - lowest) / frame_width);
+    return std::max(0, std::min(s.j, row));
+}
+
+void filter_kokko_start(uint8_t *frame, int32_t zoom, int32_t angle, int32_t table) {
     if (kokko_first_call) {
         init_filter();
         clear_old_kokko();
         kokko_first_call = 0;
     }
     const uint8_t *blend = table == 0 ? kerto_taulu1 : table == 1 ? kerto_taulu2 : kerto_taulu3;
-    const kokko_steps k = kokko_steps_for(zoom, zoom, angle);
     if (blend != kokko_skewed_from) {
         kokko_split = kokko_tables_as_built;
         if (kokko_split)
@@ -285,18 +453,41 @@ void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle,
             for (int32_t h = 0; h < 256; h++) std::memcpy(kokko_skewed + h * kokko_skew_pitch, blend + h * 256, 256);
         kokko_skewed_from = blend;
     }
-    int32_t y = 0;
-    for (int32_t j = 0; j < frame_height; j++) {
-        if (kokko_split)
-            filter_blend_split_row(frame + frame_width * j, old_kokko + frame_width * j);
-        else
-            filter_blend_row<kokko_skew_pitch>(frame + frame_width * j, old_kokko + frame_width * j, kokko_skewed);
-        for (; y <= j; y++) {
-            const int32_t r = k.r0 + y * k.cy, c = k.c0 + y * k.sx;
-            if (kokko_row_reach(frame_width, r, c, k.sy, k.cx).hi >= frame_width * (j + 1)) break;
-            rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, r, c, k.sy, k.cx);
+    kokko_sweep_state &s = kokko_sweep;
+    s.frame = frame;
+    s.k = kokko_steps_for(zoom, zoom, angle);
+    // The plan takes whole source words, which needs a frame on a word.
+    s.planned = s.k.sx == 0 && s.k.sy == 0 && words_aligned(frame) && kokko_plan(s.k.c0, s.k.cx);
+    const int32_t c1 = s.k.c0 + (frame_width - 1) * s.k.cx;
+    s.clo = std::min(s.k.c0, c1) >> 8;
+    s.chi = std::max(s.k.c0, c1) >> 8;
+    s.j = s.y = 0;
+}
+
+// Blend and resample in one sweep down the frame, so that the rows the
+// resampler reads and writes are still in the cache from the blend. A history
+// row is rewritten only once the blend has read it, and only from frame rows
+// the blend has finished: the result is that of the two passes one after the
+// other.
+void filter_kokko_settle(int32_t rows) {
+    kokko_sweep_state &s = kokko_sweep;
+    while (kokko_settled() < rows) {
+        if (s.j == frame_height) {
+            for (; s.y < frame_height; s.y++) kokko_resample(s.y);
+            break;
         }
+        uint8_t *const row = s.frame + frame_width * s.j;
+        if (kokko_split)
+            filter_blend_split_row(row, old_kokko + frame_width * s.j);
+        else
+            filter_blend_row<kokko_skew_pitch>(row, old_kokko + frame_width * s.j, kokko_skewed);
+        // A history row is made once the rows it reads are blended.
+        for (; s.y <= s.j && kokko_reach_hi(s.y) < frame_width * (s.j + 1); s.y++) kokko_resample(s.y);
+        s.j++;
     }
-    for (; y < frame_height; y++)
-        rotate_kokko_row(old_kokko + frame_width * y, frame, frame_width, k.r0 + y * k.cy, k.c0 + y * k.sx, k.sy, k.cx);
+}
+
+void filter_kokko(uint8_t *frame, int32_t /*tick*/, int32_t zoom, int32_t angle, int32_t table) {
+    filter_kokko_start(frame, zoom, angle, table);
+    filter_kokko_settle(frame_height);
 }

@@ -22,6 +22,15 @@ void filter_tables_changed();
 // blended frame into the history with the 8.8 step zoom turned by angle
 // degrees. tick is not used.
 void filter_kokko(uint8_t *frame, int32_t tick, int32_t zoom, int32_t angle, int32_t table);
+// filter_kokko in steps, so that the rows it is done with can be worked on
+// while they are still in the cache: filter_kokko_start takes the call's
+// arguments, and filter_kokko_settle(rows) carries the sweep on until frame
+// rows 0..rows-1 are final (blended, and no longer read by the resampler)
+// or the sweep is over. The history is complete once rows is 200; until
+// then nothing else may write the frame's rows beyond those settled, nor the
+// history.
+void filter_kokko_start(uint8_t *frame, int32_t zoom, int32_t angle, int32_t table);
+void filter_kokko_settle(int32_t rows);
 void clear_old_kokko();
 // Back to the start-up values: the history black and kokko_first_call 1, so
 // the next filter_kokko builds its tables afresh.

@@ -126,6 +126,73 @@ static void maf_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t word
     }
 }
 
+// maf_strip for half of a full strip, four words wide, its four sums in
+// registers: a full strip is walked as its two halves one after the other,
+// the second finding the strip's lines still in the cache. Its own function,
+// so that the sums get registers of their own.
+template <bool Back>
+[[gnu::noinline]] static void maf_half_strip(const uint8_t *in, uint8_t *d, uint8_t *back, int32_t stride, int32_t n,
+                                             int32_t r) {
+    const int32_t a = r / 2, b = r - a;
+    uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int32_t j = 0; j < a; j++, in += stride) {
+        uint32_t *q = maf_ring[j];
+        s0 += q[0] = maf_terms(words_load(in));
+        s1 += q[1] = maf_terms(words_load(in + 4));
+        s2 += q[2] = maf_terms(words_load(in + 8));
+        s3 += q[3] = maf_terms(words_load(in + 12));
+    }
+    auto put = [&] {
+        words_store(d, s0);
+        words_store(d + 4, s1);
+        words_store(d + 8, s2);
+        words_store(d + 12, s3);
+        if constexpr (Back) {
+            words_store(back, s0);
+            words_store(back + 4, s1);
+            words_store(back + 8, s2);
+            words_store(back + 12, s3);
+            back += stride;
+        }
+    };
+    for (int32_t k = 0; k < b; k++, in += stride, d += stride) {
+        uint32_t *q = maf_ring[a + k];
+        s0 += q[0] = maf_terms(words_load(in));
+        s1 += q[1] = maf_terms(words_load(in + 4));
+        s2 += q[2] = maf_terms(words_load(in + 8));
+        s3 += q[3] = maf_terms(words_load(in + 12));
+        put();
+    }
+    uint32_t *q = maf_ring[0];
+    uint32_t *const ring_end = maf_ring[r];
+    for (int32_t k = b; k < n - a; k++, in += stride, d += stride) {
+        uint32_t t = maf_terms(words_load(in));
+        s0 += t - q[0];
+        q[0] = t;
+        t = maf_terms(words_load(in + 4));
+        s1 += t - q[1];
+        q[1] = t;
+        t = maf_terms(words_load(in + 8));
+        s2 += t - q[2];
+        q[2] = t;
+        t = maf_terms(words_load(in + 12));
+        s3 += t - q[3];
+        q[3] = t;
+        put();
+        q += maf_strip_words;
+        if (q == ring_end) q = maf_ring[0];
+    }
+    for (int32_t k = n - a; k < n; k++, d += stride) {
+        s0 -= q[0];
+        s1 -= q[1];
+        s2 -= q[2];
+        s3 -= q[3];
+        put();
+        q += maf_strip_words;
+        if (q == ring_end) q = maf_ring[0];
+    }
+}
+
 // The packed walk applies to word-aligned regions whose window fits in the
 // column and whose weights keep every lane within a byte. back, when not
 // null, is src again, to be overwritten with the result too.
@@ -140,10 +207,17 @@ static bool maf_vert_packed(const uint8_t *src, uint8_t *dst, uint8_t *back, int
     }
     for (int32_t x = 0; x < width; x += 4 * maf_strip_words) {
         const int32_t words = std::min(maf_strip_words, (width - x) / 4);
-        if (back)
+        if (words == maf_strip_words && back) {
+            maf_half_strip<true>(src + x, dst + x, back + x, stride, n, r);
+            maf_half_strip<true>(src + x + 16, dst + x + 16, back + x + 16, stride, n, r);
+        } else if (words == maf_strip_words) {
+            maf_half_strip<false>(src + x, dst + x, nullptr, stride, n, r);
+            maf_half_strip<false>(src + x + 16, dst + x + 16, nullptr, stride, n, r);
+        } else if (back) {
             maf_strip<true>(src + x, dst + x, back + x, words, stride, n, r);
-        else
+        } else {
             maf_strip<false>(src + x, dst + x, nullptr, words, stride, n, r);
+        }
     }
     return true;
 }

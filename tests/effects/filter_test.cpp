@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -172,7 +173,11 @@ TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
     struct Case {
         int32_t zoom, angle;
     };
-    const Case cases[] = {{250, 0}, {245, 0}, {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
+    // Without a turn, zooms near 256 make the history rows as shifted
+    // copies: repeating a column (231, 245, 250), skipping one (262), or
+    // neither (256, whose row 0 keeps the history).
+    const Case cases[] = {{250, 0}, {245, 0}, {231, 0},   {262, 0},  {256, 0},
+                          {250, 1}, {300, 0}, {200, -30}, {256, 90}, {180, 7}};
     struct Table {
         int32_t selector;
         const uint8_t *entries;
@@ -204,6 +209,44 @@ TEST_F(Filter, OneCallIsTheBlendThenTheResample) {
             EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0)
                 << "table " << t.selector << " poked " << t.poked << " zoom " << c.zoom << " angle " << c.angle;
         }
+    }
+}
+
+// The feedback in steps: once filter_kokko_settle(rows) returns, frame rows
+// 0..rows-1 are final and the resampler no longer reads them, so writing
+// over them (as the steps after the feedback do, a band at a time) changes
+// neither the rest of the frame nor the history: both come out as from one
+// call, whatever the zoom and turn.
+TEST_F(Filter, SettledRowsAreFinalAndNoLongerRead) {
+    struct Case {
+        int32_t zoom, angle, band;
+    };
+    const Case cases[] = {{250, 0, 20}, {245, 0, 32}, {262, 0, 7}, {250, 1, 20}, {250, 180, 20}, {300, 0, 1}};
+    alignas(4) static uint8_t history[n_pixels], whole[n_pixels], banded[n_pixels], want_history[n_pixels];
+    uint32_t seed = 11;
+    for (const Case &c : cases) {
+        for (int32_t k = 0; k < n_pixels; k++) {
+            history[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+            whole[k] = banded[k] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        }
+        std::memcpy(old_kokko, history, sizeof history);
+        filter_kokko(whole, 0, c.zoom, c.angle, 0);
+        std::memcpy(want_history, old_kokko, sizeof history);
+
+        std::memcpy(old_kokko, history, sizeof history);
+        filter_kokko_start(banded, c.zoom, c.angle, 0);
+        int32_t wrong = 0;
+        for (int32_t y0 = 0; y0 < 200; y0 += c.band) {
+            const int32_t y1 = std::min(y0 + c.band, 200);
+            filter_kokko_settle(y1);
+            for (int32_t k = y0 * 320; k < y1 * 320; k++) {
+                wrong += banded[k] != whole[k];
+                banded[k] = static_cast<uint8_t>(~banded[k]);
+            }
+        }
+        filter_kokko_settle(200);
+        EXPECT_EQ(wrong, 0) << "zoom " << c.zoom << " angle " << c.angle;
+        EXPECT_EQ(std::memcmp(old_kokko, want_history, sizeof history), 0) << "zoom " << c.zoom << " angle " << c.angle;
     }
 }
 

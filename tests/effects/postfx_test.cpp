@@ -41,6 +41,26 @@ TEST(Blox, GainAndBiasOnly) {
     EXPECT_EQ(f, picture());
 }
 
+// Every level raised by every raise a block can take, with no gain: capped
+// at 255 from above, wrapping below 0, in every byte of a word and in the
+// columns before and after the whole words of a frame that does not start on
+// a word.
+TEST(Blox, EveryLevelByEveryRaise) {
+    std::vector<uint8_t> pic(n_pixels + 3);
+    for (size_t k = 0; k < pic.size(); k++) pic[k] = static_cast<uint8_t>(k * 167 + k / 320 * 13);
+    for (size_t shift : {0, 3}) {
+        for (int32_t raise = -256; raise <= 256; raise++) {
+            std::vector<uint8_t> got(pic);
+            blox(got.data() + shift, 20, 0, raise);
+            for (int32_t k = 0; k < n_pixels; k++) {
+                const int32_t v = pic[shift + k] + raise;
+                ASSERT_EQ(got[shift + k], v < 256 ? static_cast<uint8_t>(v & 255) : 255)
+                    << "raise " << raise << " shift " << shift << " at " << k;
+            }
+        }
+    }
+}
+
 // A frame of 100 raised by its own mean: every pixel becomes 200, also for
 // sizes that do not divide 320 or 200, whose edge blocks are cut at the frame
 // (a block reaching past column 319 would raise the next row's start again).
@@ -183,6 +203,19 @@ TEST(Noise, TickRange) {
     }
 }
 
+// The marks of a tick put down in bands of rows, in any order, are those of
+// one call: the scratch, a speck on it and a dust patch running on into the
+// next row each fall across bands.
+TEST(Noise, BandsInAnyOrderMarkAsOneCall) {
+    for (int32_t t : {0, 52, 145, 1000, 1051}) {
+        std::vector<uint8_t> whole = picture(), banded = picture();
+        noise(whole.data(), t);
+        const noise_spots spots = noise_place(t);
+        for (int32_t y0 = 196; y0 >= 0; y0 -= 7) noise_rows(banded.data(), spots, y0, y0 + 7);
+        EXPECT_EQ(banded, whole) << "t " << t;
+    }
+}
+
 TEST(Filmi, PositionZero) {
     const std::vector<uint8_t> src(n_pixels, 128);
     std::vector<uint8_t> dst(n_pixels, 77);
@@ -233,6 +266,28 @@ TEST(Filmi, RollAndWholeFrameWritten) {
     EXPECT_EQ(at(dst, 100, 172), 0);
     EXPECT_EQ(at(dst, 100, 189), 9);
     EXPECT_EQ(at(dst, 10, 0), 255);  // c = 20 starts a hole
+}
+
+// The strip written in bands of source rows, in any order, is the strip of
+// one call, for rolls forward, back and none.
+TEST(Filmi, BandsInAnyOrderWriteTheWholeStrip) {
+    std::vector<uint8_t> src(n_pixels);
+    for (int32_t k = 0; k < n_pixels; k++) src[k] = static_cast<uint8_t>(k / 320 + k % 7);
+    for (int32_t roll : {0, 1, 37, 199, -1, -120, -199}) {
+        std::vector<uint8_t> whole(n_pixels, 250), banded(n_pixels, 250);
+        filmi_rows(whole.data(), src.data(), roll);
+        for (int32_t q0 : {180, 20, 0, 100, 40, 60, 80, 120, 140, 160})
+            filmi_band(banded.data(), src.data(), roll, q0, q0 + 20);
+        EXPECT_EQ(banded, whole) << "roll " << roll;
+        // Images that do not start on a word get the same strip.
+        for (size_t skew : {1, 2}) {
+            std::vector<uint8_t> moved_src(n_pixels + skew), moved(n_pixels + skew, 250);
+            std::copy(src.begin(), src.end(), moved_src.begin() + static_cast<ptrdiff_t>(skew));
+            filmi_rows(moved.data() + skew, moved_src.data() + skew, roll);
+            EXPECT_TRUE(std::equal(whole.begin(), whole.end(), moved.begin() + static_cast<ptrdiff_t>(skew)))
+                << "roll " << roll << " skew " << skew;
+        }
+    }
 }
 
 TEST(Filmi, HalfOfTheRowsCarryHoles) {
