@@ -16,16 +16,19 @@ static uint32_t blit_wide[256];
 
 // One row two pixels per store, the left one at the lower address; false
 // when the row does not start on a word. Kept out of line so that the table
-// stays a plain pointer in a register.
+// stays a plain pointer in a register. Sixteen pixels a turn: the loop's own
+// count, compare and branch come once for eight stores, and the stores of a
+// turn can go out as two store-multiples.
 [[gnu::noinline]] static bool blit_row_pairs(uint16_t *row, const uint8_t *src, const uint32_t *wide) {
     if ((uintptr_t)row % 4 != 0) return false;
     constexpr int left = std::endian::native == std::endian::little ? 0 : 16;
-    uint8_t *out = (uint8_t *)row;
-    for (const uint8_t *const end = src + frame_width; src != end; src += 4, out += 8) {
-        const uint32_t a = wide[src[0]] << left | wide[src[1]] << (16 - left);
-        const uint32_t b = wide[src[2]] << left | wide[src[3]] << (16 - left);
-        std::memcpy(__builtin_assume_aligned(out, 4), &a, 4);
-        std::memcpy(__builtin_assume_aligned(out + 4, 4), &b, 4);
+    uint32_t *out = (uint32_t *)__builtin_assume_aligned(row, 4);
+    auto pair = [&](int k) { return wide[src[k]] << left | wide[src[k + 1]] << (16 - left); };
+    for (const uint8_t *const end = src + frame_width; src != end; src += 16, out += 8) {
+        const uint32_t a = pair(0), b = pair(2), c = pair(4), d = pair(6);
+        out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+        const uint32_t e = pair(8), f = pair(10), g = pair(12), h = pair(14);
+        out[4] = e, out[5] = f, out[6] = g, out[7] = h;
     }
     return true;
 }
