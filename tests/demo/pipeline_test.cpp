@@ -38,7 +38,7 @@ TEST(Pipeline, TunnelAndVideoDrawWhatTheyDrawInTurn) {
         float param, speed;
         int32_t video;
     } cases[] = {
-        {true, false, 0.0f, 1.0f, 5}, {true, false, 1.0f, 1.0f, 5}, {true, false, 0.5f, 0.7f, 2},
+        {true, false, 0.0f, 1.0f, 5}, {true, false, 1.0f, 1.0f, 5},  {true, false, 0.5f, 0.7f, 2},
         {true, true, 1.0f, 1.0f, 5},  {false, false, 1.0f, 1.3f, 0}, {false, true, 0.0f, 1.0f, 3},
     };
     std::vector<uint8_t> ref(frame_bytes);
