@@ -170,23 +170,33 @@ static void tunnel_pixels(uint8_t *dst, const uint8_t *texels, uint32_t offset, 
         if constexpr (Added && !Leveled) return sum ? words_add_capped(w, sum) : w;
         return w;
     };
+    // The index of the last pixel drawn, in the top half.
+    uint32_t at = 0;
+    auto eight = [&](uint8_t *out) {
+        uint32_t c0 = code[0], c1 = code[1], x = 0, y = 0;
+        if constexpr (Added) {
+            uint32_t a = *lo++, b = *hi++;
+            words_loads_together(c0, c1, a, b);
+            // A nibble of each frame in the two halves of an index.
+            uint32_t b_low = b & 15;
+            __asm__("" : "+r"(b_low));
+            x = (a & 15) | b_low << 4, y = a >> 4 | (b & 0xf0);
+        }
+        words_store(out, four(at, words[c0], words[c1], x));
+        // The second four pixels start when the first are out, so that
+        // their values need no registers at the same time.
+        __asm__("" : "+r"(at), "+r"(code));
+        words_store(out + 4, four(at, words[code[2]], words[code[3]], y));
+        code += 4;
+        __asm__("" : "+r"(at), "+r"(code));
+    };
+    // Sixteen pixels a turn, so that the loop's own instructions come once
+    // for four stores.
     for (int32_t i = 0; i < frame_height; i++) {
-        uint32_t at = top + tunnel_row_first[i];
-        for (uint8_t *const end = dst + frame_width; dst != end; dst += 8, code += 4) {
-            uint32_t c0 = code[0], c1 = code[1], x = 0, y = 0;
-            if constexpr (Added) {
-                uint32_t a = *lo++, b = *hi++;
-                words_loads_together(c0, c1, a, b);
-                // A nibble of each frame in the two halves of an index.
-                uint32_t b_low = b & 15;
-                __asm__("" : "+r"(b_low));
-                x = (a & 15) | b_low << 4, y = a >> 4 | (b & 0xf0);
-            }
-            words_store(dst, four(at, words[c0], words[c1], x));
-            // The second four pixels start when the first are out, so that
-            // their values need no registers at the same time.
-            __asm__("" : "+r"(at), "+r"(code));
-            words_store(dst + 4, four(at, words[code[2]], words[code[3]], y));
+        at = top + tunnel_row_first[i];
+        for (uint8_t *const end = dst + frame_width; dst != end; dst += 16) {
+            eight(dst);
+            eight(dst + 8);
         }
     }
 }
