@@ -395,8 +395,8 @@ L.append('')
 L.append('| step | ARM instructions per frame | per pixel | share of the frame | D1 misses per frame '
          '| cycles, 30 / 9 | cycles, 40 / 15 | D1 read misses, cycle model |')
 L.append('|---|---:|---:|---:|---:|---:|---:|---:|')
-order = ['tunnel', 'video', 'text', 'blur', 'feedback', 'blox', 'dust', 'film', 'blit']
-labels = {'tunnel': 'tunnel', 'video': 'video, added onto the tunnel', 'text': 'lettering',
+order = ['tunnel', 'text', 'blur', 'feedback', 'blox', 'dust', 'film', 'blit']
+labels = {'tunnel': 'tunnel, the video added as it draws', 'text': 'lettering',
           'blur': 'blur (vertical, and the copy back)', 'feedback': 'feedback (zoom 250, no turn)',
           'blox': 'blox (20-pixel blocks)', 'dust': 'dust and scratch', 'film': 'film strip',
           'blit': 'blit to the 16-bit screen'}

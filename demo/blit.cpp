@@ -1,5 +1,6 @@
 #include "demo/blit.h"
 #include "demo/frame.h"
+#include "effects/words.h"
 #include <bit>
 #include <cstring>
 
@@ -14,19 +15,55 @@ int32_t palette_level(int32_t g, int32_t step, int32_t offset) {
 // lookups, a shift and one 32-bit store. Rebuilt at every blit.
 static uint32_t blit_wide[256];
 
+// Eight pixels from src, the first of them given, as four words at out;
+// with Touch the byte at src[16] is read (and returned) once the eight are
+// worked out, before they are stored. The bytes are read four together and
+// their words looked up four together, so that no load waits for the one
+// before it.
+template <bool Touch>
+[[gnu::always_inline]] static inline uint32_t blit_eight(uint32_t *out, const uint8_t *src, uint32_t p0,
+                                                         const uint32_t *wide) {
+    constexpr int left = std::endian::native == std::endian::little ? 0 : 16;
+    uint32_t p1 = src[1], p2 = src[2], p3 = src[3], p4 = src[4], p5 = src[5], p6 = src[6], p7 = src[7];
+    words_loads_together(p1, p2, p3, p4);
+    words_loads_together(p5, p6, p7, p0);
+    p0 = wide[p0], p1 = wide[p1], p2 = wide[p2], p3 = wide[p3];
+    words_loads_together(p0, p1, p2, p3);
+    p4 = wide[p4], p5 = wide[p5], p6 = wide[p6], p7 = wide[p7];
+    words_loads_together(p4, p5, p6, p7);
+    uint32_t a = p0 << left | p1 << (16 - left), b = p2 << left | p3 << (16 - left);
+    uint32_t c = p4 << left | p5 << (16 - left), d = p6 << left | p7 << (16 - left);
+    uint32_t next = 0;
+    if (Touch) {
+        next = src[16];
+        __asm__("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(next));
+    }
+    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+    return next;
+}
+
 // One row two pixels per store, the left one at the lower address; false
 // when the row does not start on a word. Kept out of line so that the table
-// stays a plain pointer in a register.
+// stays a plain pointer in a register. Sixteen pixels a turn: the loop's own
+// count, compare and branch come once for eight stores.
+//
+// The target's cache does not fetch a line on a write, so the screen's words
+// queue in its write buffer, and a read that misses waits until that has
+// drained. The first pixel of the next sixteen is read when the first eight
+// of a turn are worked out and not yet stored: the last turn's stores have
+// drained meanwhile, and the line it starts, when it misses, comes in at
+// once.
 [[gnu::noinline]] static bool blit_row_pairs(uint16_t *row, const uint8_t *src, const uint32_t *wide) {
     if ((uintptr_t)row % 4 != 0) return false;
-    constexpr int left = std::endian::native == std::endian::little ? 0 : 16;
-    uint8_t *out = (uint8_t *)row;
-    for (const uint8_t *const end = src + frame_width; src != end; src += 4, out += 8) {
-        const uint32_t a = wide[src[0]] << left | wide[src[1]] << (16 - left);
-        const uint32_t b = wide[src[2]] << left | wide[src[3]] << (16 - left);
-        std::memcpy(__builtin_assume_aligned(out, 4), &a, 4);
-        std::memcpy(__builtin_assume_aligned(out + 4, 4), &b, 4);
+    uint32_t *out = (uint32_t *)__builtin_assume_aligned(row, 4);
+    uint32_t first = src[0];
+    for (const uint8_t *const last = src + frame_width - 16; src != last; src += 16, out += 8) {
+        const uint32_t next = blit_eight<true>(out, src, first, wide);
+        blit_eight<false>(out + 4, src + 8, src[8], wide);
+        first = next;
     }
+    blit_eight<false>(out, src, first, wide);
+    blit_eight<false>(out + 4, src + 8, src[8], wide);
     return true;
 }
 

@@ -59,11 +59,31 @@ void post_effects(int32_t tick) {
     if (f.film != 0) curbuf = buf2;
 }
 
+void tunnel_and_video(int32_t tick) {
+    const frame_settings_t &f = frame_settings;
+    set_video_spd(f.video_speed);
+    if (!f.tunnel) {
+        if (!f.video_off) show_video(buf, frame_video(), tick * 20, 16);
+        return;
+    }
+    const int32_t threshold = (int32_t)(f.param * 100.0f);
+    const uint8_t *lo, *hi;
+    if (f.video_off || !video_prepare(frame_video(), tick * 20, &lo, &hi)) {
+        tunneli(buf, tick, threshold);
+        return;
+    }
+    if (const uint32_t *levels = video_nibble_levels()) {
+        const tunnel_added_t added = {lo, hi, levels};
+        tunneli(buf, tick, threshold, &added);
+        return;
+    }
+    tunneli(buf, tick, threshold);
+    video_blend(buf, lo, hi, 0);
+}
+
 void effect_pipeline(int32_t tick) {
     const frame_settings_t &f = frame_settings;
-    if (f.tunnel) tunneli(buf, tick, (int32_t)(f.param * 100.0f));
-    set_video_spd(f.video_speed);
-    if (!f.video_off) show_video(buf, frame_video(), tick * 20, 16 - 16 * (f.tunnel ? 1 : 0));
+    tunnel_and_video(tick);
     if (f.text_strip != no_text) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
     if (f.blur != 0) blur_frame(tick);
     post_effects(tick);

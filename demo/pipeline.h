@@ -13,9 +13,15 @@ void blur_frame(int32_t tick);
 // The film strip's roll for the frame's settings.
 float film_position(int32_t tick);
 
+// The frame's first two steps into buf: the tunnel when the settings ask for
+// it, then the video drawn over buf, or added onto the tunnel. Added, it
+// joins the tunnel's pixels as they are drawn, in one pass.
+void tunnel_and_video(int32_t tick);
+
 // Feedback, blox, dust and film strip for demo tick tick, the frame's last
 // steps; with the film, curbuf names buf2 afterwards.
 void post_effects(int32_t tick);
+
 // Tunnel, video, lettering, blur, feedback, blox, dust and film for demo tick
 // tick; with the film, curbuf names buf2 afterwards.
 void effect_pipeline(int32_t tick);

@@ -11,6 +11,7 @@
 float video_spd = 1.0f;
 float video_dir = 1.0f;
 static int32_t video_last_time = 0;         // time of the previous show_video, any clip
+constexpr int32_t video_lit = 254;          // the bit table's level of a set bit
 static uint8_t *video_bit_table = nullptr;  // 256 entries of 8 grey levels, made on first use
 // The cross-fade of the current show_video: level l of the frame below the
 // position counts floor_weights[l], of the frame above ceil_weights[l].
@@ -29,7 +30,7 @@ int32_t video_previous_time() { return video_last_time; }
 void video_set_previous_time(int32_t time) { video_last_time = time; }
 
 int32_t video_weighted_pixel(bool lit_below, bool lit_above) {
-    return video_floor_weights[lit_below ? 254 : 0] + video_ceil_weights[lit_above ? 254 : 0];
+    return video_floor_weights[lit_below ? video_lit : 0] + video_ceil_weights[lit_above ? video_lit : 0];
 }
 
 void video_turn_direction() { video_dir = -video_dir; }
@@ -44,7 +45,7 @@ uint8_t *init_bit_table() {
     std::memset(table, 0, 2048);
     for (int32_t v = 0; v < 256; v++)
         for (int32_t k = 0; k < 8; k++)
-            if (v & (1 << k)) table[8 * v + k] = 254;
+            if (v & (1 << k)) table[8 * v + k] = video_lit;
     return table;
 }
 
@@ -75,13 +76,14 @@ static void video_advance(video_record *v, int32_t time) {
 }
 
 // Per call the fraction becomes two byte tables, so the pixel loop below is
-// two lookups and an add.
+// two lookups and an add. The bit table holds the levels 0 and video_lit
+// only, so only their entries are worked out: each is a software floating
+// point multiply and conversion on the device, where all 256 entries cost
+// some 30,000 cycles a frame. Entry 0 is 0 at every fraction.
 static void video_build_weights(float frac) {
     double w = 1.0 - static_cast<double>(frac);
-    for (int32_t i = 0; i < 256; i++) {
-        video_floor_weights[i] = static_cast<uint8_t>(static_cast<uint32_t>(i * w));
-        video_ceil_weights[i] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<float>(i) * frac));
-    }
+    video_floor_weights[video_lit] = static_cast<uint8_t>(static_cast<uint32_t>(video_lit * w));
+    video_ceil_weights[video_lit] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<float>(video_lit) * frac));
 }
 
 // The pixel loops: two weight-table lookups and an add per pixel.
@@ -104,80 +106,86 @@ static void video_blend_pixels(uint8_t *dst, const uint8_t *lo, const uint8_t *h
     }
 }
 
-// The weighted pixels of each half of a frame byte, four to a word: entry n
-// of a low table holds the levels of the pixels 8b..8b + 3 that a low nibble
-// n stands for, a high table those of 8b + 4..8b + 7. Rebuilt at every call.
-static uint32_t video_floor_lo[16], video_floor_hi[16], video_ceil_lo[16], video_ceil_hi[16];
-// The same tables through pointers the compiler cannot see through, so the
-// pixel loop keeps each in a register of its own instead of working every
-// lookup out from a base shared with the others.
-static const uint32_t *volatile video_floor_lo_at = video_floor_lo, *volatile video_floor_hi_at = video_floor_hi;
-static const uint32_t *volatile video_ceil_lo_at = video_ceil_lo, *volatile video_ceil_hi_at = video_ceil_hi;
+// The weighted levels of the four pixels that a nibble of the floor frame's
+// byte and the same nibble of the ceiling frame's stand for, four to a word
+// in memory order: entry n | m << 4 for floor nibble n and ceiling nibble m,
+// the pixel of bit k in byte k. The low and the high nibbles of a byte read
+// the same table. Rebuilt at every call.
+static uint32_t video_nibbles[256];
+// The table through a pointer the compiler cannot see through, so the pixel
+// loop keeps it in a register of its own.
+static const uint32_t *volatile video_nibbles_at = video_nibbles;
 
-// Fills the tables from the bit table and the weights; false when some floor
+// Fills the table from the bit table and the weights; false when some floor
 // and ceiling level add up beyond a byte, so that the four pixels of a word
 // cannot be added in one go.
 static bool video_build_nibbles() {
     const uint8_t *bits = video_bit_table;
+    uint32_t floor_levels[16], ceil_levels[16];
     int32_t floor_max = 0, ceil_max = 0;
     for (int32_t n = 0; n < 16; n++) {
-        uint8_t f_lo[4], f_hi[4], c_lo[4], c_hi[4];
+        uint8_t f[4], c[4];
         for (int32_t k = 0; k < 4; k++) {
-            f_lo[k] = video_floor_weights[bits[8 * n + k]];
-            f_hi[k] = video_floor_weights[bits[8 * (n << 4) + 4 + k]];
-            c_lo[k] = video_ceil_weights[bits[8 * n + k]];
-            c_hi[k] = video_ceil_weights[bits[8 * (n << 4) + 4 + k]];
-            floor_max = std::max<int32_t>(floor_max, std::max(f_lo[k], f_hi[k]));
-            ceil_max = std::max<int32_t>(ceil_max, std::max(c_lo[k], c_hi[k]));
+            f[k] = video_floor_weights[bits[8 * n + k]];
+            c[k] = video_ceil_weights[bits[8 * n + k]];
+            floor_max = std::max<int32_t>(floor_max, f[k]);
+            ceil_max = std::max<int32_t>(ceil_max, c[k]);
         }
-        std::memcpy(&video_floor_lo[n], f_lo, 4);
-        std::memcpy(&video_floor_hi[n], f_hi, 4);
-        std::memcpy(&video_ceil_lo[n], c_lo, 4);
-        std::memcpy(&video_ceil_hi[n], c_hi, 4);
+        std::memcpy(&floor_levels[n], f, 4);
+        std::memcpy(&ceil_levels[n], c, 4);
     }
-    return floor_max + ceil_max <= 255;
+    if (floor_max + ceil_max > 255) return false;
+    for (int32_t m = 0; m < 16; m++)
+        for (int32_t n = 0; n < 16; n++) video_nibbles[n | m << 4] = floor_levels[n] + ceil_levels[m];
+    return true;
 }
 
-// A frame byte's eight pixels come from two nibble lookups per frame and one
-// word add per half; in add mode the sum is added to the destination with a
-// cap per lane, and a half with no lit pixel leaves it as it is.
+// A frame byte's eight pixels come from one table lookup per half; in add
+// mode they are added to the destination with a cap per lane, and a half with
+// no lit pixel leaves it as it is.
 void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode) {
     if (!words_aligned(dst) || !video_build_nibbles()) {
         video_blend_pixels(dst, lo, hi, mode);
         return;
     }
-    const uint32_t *floor_lo = video_floor_lo_at, *floor_hi = video_floor_hi_at;
-    const uint32_t *ceil_lo = video_ceil_lo_at, *ceil_hi = video_ceil_hi_at;
+    const uint32_t *levels = video_nibbles_at;
     const uint8_t *const end = lo + video_frame_bytes;
     if (mode) {
         for (; lo != end; lo++, hi++, dst += 8) {
             const uint32_t a = *lo, b = *hi;
-            words_store(dst, floor_lo[a & 15] + ceil_lo[b & 15]);
-            words_store(dst + 4, floor_hi[a >> 4] + ceil_hi[b >> 4]);
+            words_store(dst, levels[(a & 15) | (b & 15) << 4]);
+            words_store(dst + 4, levels[a >> 4 | (b & 0xf0)]);
         }
     } else {
         for (; lo != end; lo++, hi++, dst += 8) {
             const uint32_t a = *lo, b = *hi;
-            if (const uint32_t left = floor_lo[a & 15] + ceil_lo[b & 15])
+            if (const uint32_t left = levels[(a & 15) | (b & 15) << 4])
                 words_store(dst, words_add_capped(words_load(dst), left));
-            if (const uint32_t right = floor_hi[a >> 4] + ceil_hi[b >> 4])
+            if (const uint32_t right = levels[a >> 4 | (b & 0xf0)])
                 words_store(dst + 4, words_add_capped(words_load(dst + 4), right));
         }
     }
 }
 
-void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
+bool video_prepare(video_record *v, int32_t time, const uint8_t **lo, const uint8_t **hi) {
     if (!video_bit_table) video_bit_table = init_bit_table();
     video_advance(v, time);
-    if (!video_bit_table || !v->frames || v->frame_count <= 0) return;
+    if (!video_bit_table || !v->frames || v->frame_count <= 0) return false;
 
     double p = v->position;
     double n = v->frame_count;
-    const uint8_t *lo = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), n), n);
-    const uint8_t *hi = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), n), n);
+    *lo = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::floor(p), n), n);
+    *hi = v->frames + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), n), n);
     float frac = static_cast<float>(p - std::floor(p));
     video_build_weights(frac);
-    video_blend(dst, lo, hi, mode);
+    return true;
+}
+
+const uint32_t *video_nibble_levels() { return video_build_nibbles() ? video_nibbles : nullptr; }
+
+void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode) {
+    const uint8_t *lo, *hi;
+    if (video_prepare(v, time, &lo, &hi)) video_blend(dst, lo, hi, mode);
 }
 
 // The size by seeking to the end; -1 when the file cannot be opened or sought.

@@ -29,6 +29,18 @@ int32_t video_cycle_frame(double k, double count);
 // draws it into the 320x200 frame dst: mode non-zero overwrites, 0 adds
 // with a cap at 255. A clip without frames only advances.
 void show_video(uint8_t *dst, video_record *v, int32_t time, int32_t mode);
+// show_video without the drawing, for a caller that adds the picture onto a
+// frame as it draws that: advances the clip and makes the weights; false
+// when the clip has no frames (or the bit table no memory), true with the
+// floor and ceiling frames to draw in *lo and *hi.
+bool video_prepare(video_record *v, int32_t time, const uint8_t **lo, const uint8_t **hi);
+// After a video_prepare that gave frames: the levels of the four pixels that
+// a nibble of a floor frame's byte and the same nibble of the ceiling
+// frame's byte stand for, entry floor nibble | ceiling nibble << 4 (256
+// words), the pixel of bit k in byte k of its word in memory. nullptr when a
+// floor and a ceiling level could add up beyond a byte. The table holds
+// until the next call of this or of video_blend.
+const uint32_t *video_nibble_levels();
 // Draws the frames lo and hi through the bit table and the current weight
 // tables into the 320x200 frame dst, in show_video's mode.
 void video_blend(uint8_t *dst, const uint8_t *lo, const uint8_t *hi, int32_t mode);

@@ -8,9 +8,10 @@
 //                                   ... after an uncounted one at tick 998
 //   orvalis-armbench [-q] steps N   the same frames one effect at a time, in
 //                                   the pipeline's order and with its
-//                                   arguments ("tunnel", "video", "text",
-//                                   "blur", "feedback", "blox", "dust",
-//                                   "film", "blit")
+//                                   arguments ("tunnel", with the video
+//                                   added as it draws, "text", "blur",
+//                                   "feedback", "blox", "dust", "film",
+//                                   "blit")
 //   orvalis-armbench audio          mixer passes of 4 voices x 1075 samples
 //                                   ("mix4"), then one pass of the song:
 //                                   every player tick ("pt_play") and every
@@ -106,12 +107,7 @@ void run_frames(int32_t frames) {
 // is a function of its own, so that valgrind's call graph shows its cost too.
 const frame_settings_t &f = frame_settings;
 
-[[gnu::noipa]] void step_tunnel(int32_t tick) { tunneli(buf, tick, (int32_t)(f.param * 100.0f)); }
-
-[[gnu::noipa]] void step_video(int32_t tick) {
-    set_video_spd(f.video_speed);
-    show_video(buf, &videot[f.video % nvid], tick * 20, 0);
-}
+[[gnu::noipa]] void step_tunnel(int32_t tick) { tunnel_and_video(tick); }
 
 [[gnu::noipa]] void step_text(int32_t tick) { text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick); }
 
@@ -138,9 +134,8 @@ struct step {
     void (*run)(int32_t tick);
 };
 constexpr step steps[] = {
-    {"tunnel", step_tunnel}, {"video", step_video},       {"text", step_text},
-    {"blur", step_blur},     {"feedback", step_feedback}, {"blox", step_blox},
-    {"dust", step_dust},     {"film", step_film},         {"blit", step_blit},
+    {"tunnel", step_tunnel}, {"text", step_text}, {"blur", step_blur}, {"feedback", step_feedback},
+    {"blox", step_blox},     {"dust", step_dust}, {"film", step_film}, {"blit", step_blit},
 };
 
 void run_steps(int32_t frames) {

@@ -53,6 +53,8 @@ TEST_F(Text, PlacesTheStripWithJitterDriftAndClipping) {
         {"back at 64", 0, 0, 0, 64, 0, 0, 0},
         {"last strip", 10, 40, 100, 0, 0, 100, 40},
         {"strip 5 at 180 reaches 319", 5, 180, 50, 32, 0, 50, 181},
+        {"frame rows two off a word", 7, 2, 30, 0, 0, 30, 2},
+        {"frame rows three off a word", 8, 2, 60, 32, 1, 61, 3},
         {"clipped left", 3, -5, 10, 0, 0, 10, -5},
         {"clipped right", 1, 300, 10, 0, 1, 11, 300},
         {"clipped bottom", 9, 20, 190, 0, 1, 191, 20},

@@ -2,6 +2,7 @@
 #include "assets/assets.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -75,6 +76,48 @@ TEST_F(Tunnel, ThresholdGivesTwoLevels) {
     auto black = draw(texels, 300, 255), grey = draw(texels, 300, -1);
     EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint8_t p) { return p == 0; }));
     EXPECT_TRUE(std::all_of(grey.begin(), grey.end(), [](uint8_t p) { return p == 150; }));
+}
+
+// A one-bit picture added as the tunnel draws gives the tunnel's picture
+// with the picture's two weighted bits added to each pixel and capped, in
+// either mode, at weights whose sums with the tunnel reach the cap or stop
+// short of it, and through a destination off a word too. A frame drawn next
+// without a picture is the plain one again.
+TEST_F(Tunnel, AddedPictureJoinsEveryPixelCapped) {
+    std::vector<uint8_t> lo(frame_pixels / 8), hi(frame_pixels / 8);
+    uint32_t seed = 7;
+    for (auto *bits : {&lo, &hi})
+        for (uint8_t &b : *bits) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case {
+        int32_t threshold;
+        uint8_t floor, ceil;  // the levels of a set bit in lo and in hi
+        size_t shift;         // bytes between a word boundary and the destination
+    } cases[] = {
+        {0, 254, 0, 0}, {0, 127, 127, 0},   {100, 200, 54, 0}, {100, 254, 0, 0},   {100, 0, 0, 0},
+        {1, 100, 5, 0}, {255, 127, 127, 0}, {-1, 90, 60, 0},   {100, 127, 127, 1}, {0, 60, 30, 2},
+    };
+    for (const Case &c : cases) {
+        uint32_t levels[256];
+        for (uint32_t n = 0; n < 256; n++) {
+            uint8_t lanes[4];
+            for (int k = 0; k < 4; k++)
+                lanes[k] = static_cast<uint8_t>((n >> k & 1 ? c.floor : 0) + (n >> (4 + k) & 1 ? c.ceil : 0));
+            std::memcpy(&levels[n], lanes, 4);
+        }
+        const tunnel_added_t added = {lo.data(), hi.data(), levels};
+        alignas(4) static uint8_t out[frame_pixels + 4];
+        tunnel_draw(out + c.shift, texels.data(), 300, c.threshold, &added);
+        const std::vector<uint8_t> below = draw(texels, 300, c.threshold);
+        for (int32_t i = 0; i < frame_pixels; i++) {
+            const int32_t bit = i % 8, byte = i / 8;
+            const int32_t sum = below[i] + (lo[byte] >> bit & 1 ? c.floor : 0) + (hi[byte] >> bit & 1 ? c.ceil : 0);
+            ASSERT_EQ(out[c.shift + i], std::min(sum, 255))
+                << "threshold " << c.threshold << " levels " << int(c.floor) << "+" << int(c.ceil) << " shift "
+                << c.shift << " pixel " << i;
+        }
+        tunnel_draw(out, texels.data(), 300, c.threshold);
+        EXPECT_TRUE(std::equal(below.begin(), below.end(), out)) << "threshold " << c.threshold << " afterwards";
+    }
 }
 
 TEST_F(Tunnel, StatelessAcrossCalls) {

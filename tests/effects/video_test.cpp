@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,31 @@ TEST_F(Video, EveryPixelIsItsWeightedBitsOnABusyPicture) {
     }
 }
 
+// The levels handed to a caller that adds the picture itself: each lane of
+// a nibble pair's word is the weighted pixel of its two bits, and the
+// frames are the two that show_video blends.
+TEST_F(Video, NibbleLevelsAreTheWeightedBitsOfBothFrames) {
+    for (float pos : {1.0f, 3.5f, 3.25f, 7.9f}) {
+        Clip clip(10);
+        clip.rec.position = pos;
+        const uint8_t *lo = nullptr, *hi = nullptr;
+        ASSERT_TRUE(video_prepare(&clip.rec, 0, &lo, &hi));
+        const double p = clip.rec.position;
+        EXPECT_EQ(lo, clip.data.data() + video_frame_bytes * video_cycle_frame(std::floor(p), 10.0)) << pos;
+        EXPECT_EQ(hi, clip.data.data() + video_frame_bytes * video_cycle_frame(std::fmod(std::ceil(p), 10.0), 10.0))
+            << pos;
+        const uint32_t *levels = video_nibble_levels();
+        ASSERT_NE(levels, nullptr);
+        for (uint32_t n = 0; n < 256; n++) {
+            uint8_t lanes[4];
+            std::memcpy(lanes, &levels[n], 4);
+            for (int k = 0; k < 4; k++)
+                ASSERT_EQ(lanes[k], video_weighted_pixel(n >> k & 1, n >> (4 + k) & 1))
+                    << "position " << pos << " entry " << n << " lane " << k;
+        }
+    }
+}
+
 TEST_F(Video, FarBackwardsStepStaysInsideTheClip) {
     Clip clip(10);
     video_dir = -1.0f;
@@ -235,6 +261,9 @@ TEST_F(Video, ClipWithoutFramesOnlyAdvancesTheClock) {
     show_video(frame.data(), &empty, 80, 16);
     EXPECT_EQ(video_previous_time(), 80);
     for (uint8_t p : frame) ASSERT_EQ(p, 7);
+    const uint8_t *lo, *hi;
+    EXPECT_FALSE(video_prepare(&empty, 120, &lo, &hi));
+    EXPECT_EQ(video_previous_time(), 120);
 }
 
 // The loader: files of whole frames, a partial trailing frame, and the
