@@ -14,6 +14,9 @@
 #include "sound/mixpass.h"
 #include "sound/mixout.h"
 #include <cstring>
+#ifdef MIX_GATHER
+#include <immintrin.h>
+#endif
 
 // Where mix_out16 narrows several values per instruction, a separate pass
 // over the accumulator is cheaper than clipping each sample in the loop.
@@ -447,6 +450,123 @@ static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int
     v->posfrac = f << 8 | (v->posfrac & 255);
 }
 
+#ifdef MIX_GATHER
+static bool mix_gather_detect() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+bool mix_gather = mix_gather_detect();
+
+// With AVX2 a run of a voice goes eight output samples at a time: its eight
+// 32.32 positions in 64-bit lanes, moved on by eight steps each time (the
+// same wrapping sums as one step at a time), their whole parts taken out in
+// order, and one gather for the eight bytes. A gather reads whole words: it
+// reads the aligned word that holds the byte, which never leaves the
+// sample's memory page, and shifts the byte out of it.
+#define MIX_AVX2 [[gnu::target("avx2")]]
+
+struct mix_lanes {
+    __m256i lo, hi;        // positions of samples 0, 1, 4, 5 and 2, 3, 6, 7
+    __m256i step8;         // eight steps
+    __m256i gain;          // in each 32-bit lane
+    const int32_t *words;  // the aligned word that holds the sample's first byte
+};
+
+// Lanes of the positions after 1 to 8 steps from p, counted from the aligned
+// word (a whole part at most the sample's length plus 3, far from wrapping).
+MIX_AVX2 static inline mix_lanes mix_lanes_of(const mix_voice *v, uint64_t p, uint64_t s, uint32_t gain) {
+    const uintptr_t skew = (uintptr_t)v->data & 3;
+    const uint64_t q = p + ((uint64_t)skew << 32);
+    mix_lanes l;
+    l.lo =
+        _mm256_set_epi64x((long long)(q + 6 * s), (long long)(q + 5 * s), (long long)(q + 2 * s), (long long)(q + s));
+    l.hi = _mm256_set_epi64x((long long)(q + 8 * s), (long long)(q + 7 * s), (long long)(q + 4 * s),
+                             (long long)(q + 3 * s));
+    l.step8 = _mm256_set1_epi64x((long long)(8 * s));
+    l.gain = _mm256_set1_epi32((int)gain);
+    l.words = reinterpret_cast<const int32_t *>((uintptr_t)v->data - skew);
+    return l;
+}
+
+// The next eight terms, gain x byte, of the lanes in mask (the others 0,
+// their bytes not read); the lanes move on by eight samples.
+MIX_AVX2 static inline __m256i mix_lanes_terms(mix_lanes &l, __m256i mask) {
+    // The odd (high) halves of the 64-bit lanes of lo and hi, in sample order.
+    const __m256i at =
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(l.lo), _mm256_castsi256_ps(l.hi), 0xdd));
+    const __m256i word = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int *>(l.words),
+                                                     _mm256_srli_epi32(at, 2), mask, 4);
+    // Byte k of a little-endian word to the top, then down with its sign.
+    const __m256i up = _mm256_slli_epi32(_mm256_andnot_si256(at, _mm256_set1_epi32(3)), 3);
+    const __m256i byte = _mm256_srai_epi32(_mm256_sllv_epi32(word, up), 24);
+    l.lo = _mm256_add_epi64(l.lo, l.step8);
+    l.hi = _mm256_add_epi64(l.hi, l.step8);
+    return _mm256_mullo_epi32(byte, l.gain);
+}
+
+// The terms t into acc's lanes in mask.
+template <mix_sink_kind Sink>
+MIX_AVX2 static inline void mix_lanes_sink(int32_t *acc, __m256i t, __m256i mask) {
+    if constexpr (Sink == mix_sink_add) t = _mm256_add_epi32(t, _mm256_maskload_epi32(acc, mask));
+    _mm256_maskstore_epi32(acc, mask, t);
+}
+
+MIX_AVX2 static inline __m256i mix_lanes_all() { return _mm256_set1_epi32(-1); }
+
+// The first count lanes (at most 8).
+MIX_AVX2 static inline __m256i mix_lanes_first(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A run of n samples of one voice, or of two, that only stores or adds:
+// eight at a time, the last few through a mask.
+template <mix_sink_kind Sink>
+MIX_AVX2 static void mix_single_run_gather(mix_voice *v, uint32_t gain, int32_t *acc, int n) {
+    const uint64_t s = mix_step64(v);
+    mix_lanes l = mix_lanes_of(v, mix_pos64(v), s, gain);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) mix_lanes_sink<Sink>(acc + i, mix_lanes_terms(l, mix_lanes_all()), mix_lanes_all());
+    if (i < n) {
+        const __m256i m = mix_lanes_first(n - i);
+        mix_lanes_sink<Sink>(acc + i, mix_lanes_terms(l, m), m);
+    }
+    mix_setpos64(v, mix_pos64(v) + (uint64_t)n * s);
+}
+
+template <mix_sink_kind Sink>
+MIX_AVX2 static void mix_pair_run_gather(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int n) {
+    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    mix_lanes la = mix_lanes_of(a, mix_pos64(a), sa, ga), lb = mix_lanes_of(b, mix_pos64(b), sb, gb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i all = mix_lanes_all();
+        mix_lanes_sink<Sink>(acc + i, _mm256_add_epi32(mix_lanes_terms(la, all), mix_lanes_terms(lb, all)), all);
+    }
+    if (i < n) {
+        const __m256i m = mix_lanes_first(n - i);
+        mix_lanes_sink<Sink>(acc + i, _mm256_add_epi32(mix_lanes_terms(la, m), mix_lanes_terms(lb, m)), m);
+    }
+    mix_setpos64(a, mix_pos64(a) + (uint64_t)n * sa);
+    mix_setpos64(b, mix_pos64(b) + (uint64_t)n * sb);
+}
+
+// Whether a run goes through the gathers: runs of a few samples cost less
+// one at a time, and a sample of 2 GB or more would leave the lanes' range.
+template <mix_sink_kind Sink>
+static bool mix_gathers(const mix_voice *v, int n) {
+    return (Sink == mix_sink_store || Sink == mix_sink_add) && mix_gather && n >= 8 && v->length < 0x80000000u;
+}
+#else
+template <mix_sink_kind Sink>
+static bool mix_gathers(const mix_voice *, int) {
+    return false;
+}
+template <mix_sink_kind Sink>
+static void mix_single_run_gather(mix_voice *, uint32_t, int32_t *, int) {}
+template <mix_sink_kind Sink>
+static void mix_pair_run_gather(mix_voice *, mix_voice *, uint32_t, uint32_t, int32_t *, int) {}
+#endif
+
 // One voice over a pass, run by run.
 template <mix_sink_kind Sink>
 static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain) {
@@ -457,6 +577,8 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
             mix_single_run_narrow<Sink, false>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
         } else if (mix_narrow(v)) {
             mix_single_run_narrow<Sink, true>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        } else if (mix_gathers<Sink>(v, n)) {
+            mix_single_run_gather<Sink>(v, gain, acc + k, n);
         } else {
             uint64_t p = mix_pos64(v);
             const uint64_t s = mix_step64(v);
@@ -480,14 +602,19 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
 template <mix_sink_kind Sink>
 static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga,
                                 uint32_t gb) {
-    int k = 0;
+    // A voice that did not reach its bound keeps its run, less the samples
+    // taken: only the other's run is worked out again (-1: to work out).
+    int k = 0, na = -1, nb = -1;
     while (k < count) {
-        int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
+        if (na < 0) na = mix_runlength(a, count - k);
+        if (nb < 0) nb = mix_runlength(b, count - k);
         int n = na < nb ? na : nb;
         if (mix_pair_narrow(a, b) && a->step == 0 && b->step == 0)
             mix_pair_run_narrow<Sink, false>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         else if (mix_pair_narrow(a, b))
             mix_pair_run_narrow<Sink, true>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        else if (mix_gathers<Sink>(a, n) && mix_gathers<Sink>(b, n))
+            mix_pair_run_gather<Sink>(a, b, ga, gb, acc + k, n);
         else
             mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         k += n;
@@ -495,6 +622,8 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
         uint32_t t = mix_plainsample(a, na == n, ga);
         t += mix_plainsample(b, nb == n, gb);
         mix_sink<Sink>(acc, out, k++, t);
+        na = na == n ? -1 : na - n - 1;
+        nb = nb == n ? -1 : nb - n - 1;
     }
 }
 
