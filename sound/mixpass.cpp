@@ -250,8 +250,7 @@ template <mix_sink_kind Sink>
 // the offset leaves its 8 bits. On a 32-bit core that is two registers fewer
 // per voice than 32.32, and the pair loop runs without spills; a 64-bit core
 // keeps a 32.32 position in one register anyway. A step of a byte or more (a
-// voice pitched above the output rate) moves the base on more often; steps
-// stay below 128 bytes, so that an offset always takes at least one.
+// voice pitched above the output rate) moves the base on more often.
 constexpr bool mix_narrow_pays = sizeof(void *) == 4;
 constexpr int32_t mix_narrow_steps = 128;
 
@@ -296,24 +295,6 @@ static const uint32_t *mix_gainterms(const mix_voice *v, uint32_t gain) {
     return t.terms;
 }
 
-// How many of the remaining steps of s an 8.24 offset f below 2^24 (the base
-// just moved on) can take before it leaves the 8 bits: all of them when they
-// fit, else for a step under a byte 255 (after k < 256 such steps the offset
-// is below k + 1), and for a Long step, below 2^b bytes, 255 >> b (255 >> b
-// steps of less than 2^b bytes stay below 255), worked out by shifts: ARMv4T
-// has no divide instruction. The two are kept apart, down to loops of their
-// own, so that the short steps, almost every voice, keep the loops the
-// compiler makes for them alone.
-template <bool Long>
-static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
-    if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
-    int most = 255;
-    if constexpr (Long)
-        for (uint32_t whole = s >> 24; whole != 0; whole >>= 1) most >>= 1;
-    if (most < 1) __builtin_unreachable();  // steps stay below 128 bytes
-    return remaining < most ? remaining : most;
-}
-
 // Passes to come that clip at once, without first trying unclipped: after a
 // sum left the 16-bit range, a sound that clips is likely to go on doing so.
 // It changes how fast a pass is, never what it writes.
@@ -328,7 +309,7 @@ static void mix_clip_seen() { mix_clip_passes = mix_clip_hold + 1; }
 template <mix_sink_kind Sink, typename Sum>
 static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Sum sum) {
     uint32_t over = 0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         uint32_t v = sum();
         if constexpr ((Sink & mix_sink_add) != 0) v += (uint32_t)acc[i];
@@ -350,7 +331,7 @@ static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Su
 #endif
 
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
-template <mix_sink_kind Sink, bool Long>
+template <mix_sink_kind Sink>
 [[gnu::noinline]] MIX_NO_ICF static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
                                                         uint32_t sf, uint32_t sg, const uint32_t *ta,
                                                         const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
@@ -374,8 +355,7 @@ template <mix_sink_kind Sink, bool Long>
             y = g;
         }
     }
-    // Unrolled, the loop would run out of registers.
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         x += sf;
         y += sg;
@@ -385,30 +365,8 @@ template <mix_sink_kind Sink, bool Long>
     g = y;
 }
 
-template <mix_sink_kind Sink, bool Long>
-static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
-                                int n) {
-    const uint8_t *p = mix_bytes(a) + a->pos, *q = mix_bytes(b) + b->pos;
-    uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
-    const uint32_t sf = mix_step824(a), sg = mix_step824(b);
-    const uint32_t *ta = mix_gainterms(a, ga), *tb = mix_gainterms(b, gb);
-    for (int done = 0; done < n;) {
-        const int chunk = mix_chunk<Long>(f > g ? f : g, sf > sg ? sf : sg, n - done);
-        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ta, tb, acc + done, mix_outat<Sink>(out, done), chunk);
-        p += f >> 24;
-        q += g >> 24;
-        f &= 0xffffff;
-        g &= 0xffffff;
-        done += chunk;
-    }
-    a->pos = (uint32_t)(p - mix_bytes(a));
-    b->pos = (uint32_t)(q - mix_bytes(b));
-    a->posfrac = f << 8 | (a->posfrac & 255);
-    b->posfrac = g << 8 | (b->posfrac & 255);
-}
-
 // One voice alone, in the same form.
-template <mix_sink_kind Sink, bool Long>
+template <mix_sink_kind Sink>
 [[gnu::noinline]] MIX_NO_ICF static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
                                                           const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
@@ -425,7 +383,7 @@ template <mix_sink_kind Sink, bool Long>
             x = f;
         }
     }
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         x += sf;
         mix_sink<Sink>(acc, out, i, terms[p[x >> 24]]);
@@ -433,21 +391,131 @@ template <mix_sink_kind Sink, bool Long>
     f = x;
 }
 
-template <mix_sink_kind Sink, bool Long>
-static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
-    const uint8_t *p = mix_bytes(v) + v->pos;
-    uint32_t f = v->posfrac >> 8;
-    const uint32_t sf = mix_step824(v);
-    const uint32_t *terms = mix_gainterms(v, gain);
-    for (int done = 0; done < n;) {
-        const int chunk = mix_chunk<Long>(f, sf, n - done);
-        mix_single_chunk<Sink, Long>(p, f, sf, terms, acc + done, mix_outat<Sink>(out, done), chunk);
-        p += f >> 24;
-        f &= 0xffffff;
-        done += chunk;
+// A narrow voice through a whole pass, runs and bounds included, with its
+// position kept as the whole part and the 8.24 offset from it (below 2^24
+// between pieces), so that a voice in a short loop, which meets its bound
+// every few dozen samples, costs little more a run than the piece itself.
+struct mix_narrowstate {
+    mix_voice *v;
+    const uint8_t *bytes;
+    const uint32_t *terms;
+    uint32_t whole, f, s;
+    uint32_t last;  // the highest whole part mix_bound leaves alone
+    bool none;      // no such part: a sample without loop and without bytes
+    int run;        // samples it can still take as they are (0: to work out)
+};
+
+static void mix_narrow_load(mix_narrowstate &n) {
+    n.bytes = mix_bytes(n.v);
+    n.whole = n.v->pos;
+    n.f = n.v->posfrac >> 8;
+    n.s = mix_step824(n.v);
+}
+
+static void mix_narrow_store(const mix_narrowstate &n) {
+    n.v->pos = n.whole;
+    n.v->posfrac = n.f << 8 | (n.v->posfrac & 255);
+}
+
+static mix_narrowstate mix_narrow_start(mix_voice *v, uint32_t gain) {
+    mix_narrowstate n;
+    n.v = v;
+    n.terms = mix_gainterms(v, gain);
+    n.last = v->loop ? v->loopend : v->length - 1;
+    n.none = !v->loop && v->length == 0;
+    n.run = 0;
+    mix_narrow_load(n);
+    return n;
+}
+
+// How many of the next `remaining` samples the voice takes before one meets
+// its bound (0: the next one does) or its offset would leave 32 bits. Within
+// 255 bytes of the bound one division tells; farther, the offset's limit
+// comes first, and shifts find one without a division (ARMv4T has no divide
+// instruction): for a step of a byte or more, below 2^b bytes, 255 >> b
+// steps (they stay below 255 bytes); for a shorter one 255, doubled (plus
+// one) while the step doubled stays at most 0xff0000, which keeps the steps'
+// sum at most 0xff000000. Steps stay below 128 bytes, so that it is at
+// least one. A run that ends at that limit ends short of the bound, and is
+// worked out again from where it ended.
+static inline int mix_narrow_run(const mix_narrowstate &n, int remaining) {
+    if (n.none || n.whole > n.last) return 0;
+    const uint32_t room = n.last - n.whole;
+    const uint32_t top = room < 255 ? ((room + 1) << 24) - 1 : UINT32_MAX;  // the highest offset allowed
+    if ((uint64_t)n.f + (uint64_t)n.s * (uint32_t)remaining <= top) return remaining;
+    if (room < 255) return (int)((top - n.f) / n.s);
+    int most = 255;
+    if (n.s >= 1u << 24)
+        for (uint32_t whole = n.s >> 24; whole != 0; whole >>= 1) most >>= 1;
+    else
+        for (uint32_t twice = n.s << 1; twice <= 0xff0000 && most < remaining; twice <<= 1) most = 2 * most + 1;
+    return most < remaining ? most : remaining;
+}
+
+static inline void mix_narrow_rebase(mix_narrowstate &n) {
+    n.whole += n.f >> 24;
+    n.f &= 0xffffff;
+}
+
+// The voice's next sample and its term: within its run, or, at its bound,
+// stepped and bounded on the voice itself as the per-sample loop does it.
+static inline uint32_t mix_narrow_sample(mix_narrowstate &n, bool at_bound) {
+    if (at_bound) {
+        mix_narrow_store(n);
+        mix_step(n.v);
+        mix_bound(n.v);
+        mix_narrow_load(n);
+    } else {
+        n.f += n.s;
+        mix_narrow_rebase(n);
     }
-    v->pos = (uint32_t)(p - mix_bytes(v));
-    v->posfrac = f << 8 | (v->posfrac & 255);
+    return n.terms[n.bytes[n.whole]];
+}
+
+// A run left over after a piece of n samples holds for the rest: the bound
+// and the offset's limit are as far as they were.
+template <mix_sink_kind Sink>
+static void mix_pair_pass_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
+                                 int count) {
+    mix_narrowstate x = mix_narrow_start(a, ga), y = mix_narrow_start(b, gb);
+    for (int k = 0; k < count;) {
+        if (x.run == 0) x.run = mix_narrow_run(x, count - k);
+        if (y.run == 0) y.run = mix_narrow_run(y, count - k);
+        const int n = x.run < y.run ? x.run : y.run;
+        if (n > 0) {
+            mix_pair_chunk<Sink>(x.bytes + x.whole, y.bytes + y.whole, x.f, y.f, x.s, y.s, x.terms, y.terms, acc + k,
+                                 mix_outat<Sink>(out, k), n);
+            mix_narrow_rebase(x);
+            mix_narrow_rebase(y);
+            x.run -= n;
+            y.run -= n;
+            k += n;
+        } else {
+            uint32_t t = mix_narrow_sample(x, x.run == 0);
+            t += mix_narrow_sample(y, y.run == 0);
+            mix_sink<Sink>(acc, out, k++, t);
+            if (x.run > 0) x.run--;
+            if (y.run > 0) y.run--;
+        }
+    }
+    mix_narrow_store(x);
+    mix_narrow_store(y);
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_pass_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int count) {
+    mix_narrowstate x = mix_narrow_start(v, gain);
+    for (int k = 0; k < count;) {
+        const int n = mix_narrow_run(x, count - k);
+        if (n > 0) {
+            mix_single_chunk<Sink>(x.bytes + x.whole, x.f, x.s, x.terms, acc + k, mix_outat<Sink>(out, k), n);
+            mix_narrow_rebase(x);
+            k += n;
+        } else {
+            mix_sink<Sink>(acc, out, k++, mix_narrow_sample(x, true));
+        }
+    }
+    mix_narrow_store(x);
 }
 
 #ifdef MIX_GATHER
@@ -570,14 +638,14 @@ static void mix_pair_run_gather(mix_voice *, mix_voice *, uint32_t, uint32_t, in
 // One voice over a pass, run by run.
 template <mix_sink_kind Sink>
 static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain) {
+    if (mix_narrow(v)) {
+        mix_single_pass_narrow<Sink>(v, gain, acc, out, count);
+        return;
+    }
     int k = 0;
     while (k < count) {
         int n = mix_runlength(v, count - k);
-        if (mix_narrow(v) && v->step == 0) {
-            mix_single_run_narrow<Sink, false>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
-        } else if (mix_narrow(v)) {
-            mix_single_run_narrow<Sink, true>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
-        } else if (mix_gathers<Sink>(v, n)) {
+        if (mix_gathers<Sink>(v, n)) {
             mix_single_run_gather<Sink>(v, gain, acc + k, n);
         } else {
             uint64_t p = mix_pos64(v);
@@ -602,6 +670,10 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
 template <mix_sink_kind Sink>
 static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga,
                                 uint32_t gb) {
+    if (mix_pair_narrow(a, b)) {
+        mix_pair_pass_narrow<Sink>(a, b, ga, gb, acc, out, count);
+        return;
+    }
     // A voice that did not reach its bound keeps its run, less the samples
     // taken: only the other's run is worked out again (-1: to work out).
     int k = 0, na = -1, nb = -1;
@@ -609,11 +681,7 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
         if (na < 0) na = mix_runlength(a, count - k);
         if (nb < 0) nb = mix_runlength(b, count - k);
         int n = na < nb ? na : nb;
-        if (mix_pair_narrow(a, b) && a->step == 0 && b->step == 0)
-            mix_pair_run_narrow<Sink, false>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
-        else if (mix_pair_narrow(a, b))
-            mix_pair_run_narrow<Sink, true>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
-        else if (mix_gathers<Sink>(a, n) && mix_gathers<Sink>(b, n))
+        if (mix_gathers<Sink>(a, n) && mix_gathers<Sink>(b, n))
             mix_pair_run_gather<Sink>(a, b, ga, gb, acc + k, n);
         else
             mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
