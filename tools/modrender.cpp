@@ -125,28 +125,30 @@ static void on_tick() {
 #define MODRENDER_SSE41_CLONES 1
 #endif
 
-// The lowest and highest of n values, four lanes at a time where the machine
-// has vectors (the compiler splits the lanes elsewhere).
-typedef int32_t meter_lanes __attribute__((vector_size(16)));
+// The lowest and highest of n values, eight lanes at a time where the
+// machine has vectors (the compiler splits the lanes where they are shorter).
+constexpr int meter_width = 8;
+typedef int32_t meter_lanes __attribute__((vector_size(4 * meter_width)));
 #ifdef MODRENDER_SSE41_CLONES
-// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks.
-[[gnu::target_clones("sse4.1", "default")]]
+// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks; AVX2 has them
+// eight at a time.
+[[gnu::target_clones("avx2", "sse4.1", "default")]]
 #endif
 static void
 block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
     int32_t lo = acc[0], hi = acc[0];
     int k = 0;
-    if (n >= 4) {
+    if (n >= meter_width) {
         meter_lanes vlo, vhi;
         std::memcpy(&vlo, acc, sizeof vlo);
         vhi = vlo;
-        for (; k + 4 <= n; k += 4) {
+        for (; k + meter_width <= n; k += meter_width) {
             meter_lanes v;
             std::memcpy(&v, acc + k, sizeof v);
             vlo = v < vlo ? v : vlo;
             vhi = v > vhi ? v : vhi;
         }
-        for (int j = 0; j < 4; j++) {
+        for (int j = 0; j < meter_width; j++) {
             lo = vlo[j] < lo ? vlo[j] : lo;
             hi = vhi[j] > hi ? vhi[j] : hi;
         }
@@ -166,7 +168,7 @@ static int32_t gain_q16(double db) { return (int32_t)std::lround(65536.0 * std::
 // extremes pass full scale is counted sample by sample.
 #ifdef MODRENDER_SSE41_CLONES
 // SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
-[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+[[gnu::target_clones("avx2", "sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
 static void
 apply_gain(int32_t *acc, int count, int32_t q16) {
@@ -251,12 +253,20 @@ struct pass {
 };
 
 #ifdef MODRENDER_SSE41_CLONES
-[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+[[gnu::target_clones("avx2", "sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
-// Samples times q16 / 65536, q16 below 65536: no product leaves 32 bits.
+// Samples times q16 / 65536, rounded down, q16 below 65536: the high half of
+// a 16-bit product, which vectors take many at a time. Above 32767 q16 does
+// not fit 16 bits, but q16 - 65536 does, and the sample plus that product's
+// high half is the same value.
 static void
 scale_samples(int16_t *smp, size_t n, int32_t q16) {
-    for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q16) >> 16);
+    const bool above = q16 >= 32768;
+    const int16_t q = (int16_t)(above ? q16 - 65536 : q16);
+    if (above)
+        for (size_t i = 0; i < n; i++) smp[i] = (int16_t)(smp[i] + ((smp[i] * q) >> 16));
+    else
+        for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q) >> 16);
 }
 
 // Writes the kept render, scaled to leave 1 dB of room where it clipped
