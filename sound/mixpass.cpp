@@ -227,20 +227,63 @@ static inline uint32_t mix_plainsample(mix_voice *v, bool at_bound, uint32_t gai
     return mix_plainterm(gain, v->data[v->pos]);
 }
 
-// One run of two voices, in 64 bits.
+// A position within a run and its step. On a 64-bit core: the address of
+// the position's byte (high half) and its fraction (top of the low half) in
+// one 128-bit value, so that a step is an add and an add with carry and the
+// load reads at the address itself, without shifting the position into an
+// index; within a run the whole part neither wraps nor leaves the sample, so
+// the address moves on exactly as the index would. Elsewhere: the 32.32
+// position.
+#ifdef __SIZEOF_INT128__
+typedef unsigned __int128 mix_runpos;
+static mix_runpos mix_runpos_of(const mix_voice *v) {
+    // As integers: outside a run (an empty one) the position need not lie in the sample.
+    return (mix_runpos)((uintptr_t)v->data + v->pos) << 64 | (uint64_t)v->posfrac << 32;
+}
+static mix_runpos mix_runstep_of(const mix_voice *v) {
+    return (mix_runpos)(uint32_t)v->step << 64 | (uint64_t)v->stepfrac << 32;
+}
+static int8_t mix_runbyte(const int8_t *, mix_runpos p) {
+    return *reinterpret_cast<const int8_t *>((uintptr_t)(p >> 64));
+}
+static void mix_setrunpos(mix_voice *v, mix_runpos p) {
+    v->pos = (uint32_t)((uintptr_t)(p >> 64) - (uintptr_t)v->data);
+    v->posfrac = (uint32_t)((uint64_t)p >> 32);
+}
+#else
+typedef uint64_t mix_runpos;
+static mix_runpos mix_runpos_of(const mix_voice *v) { return mix_pos64(v); }
+static mix_runpos mix_runstep_of(const mix_voice *v) { return mix_step64(v); }
+static int8_t mix_runbyte(const int8_t *data, mix_runpos p) { return data[p >> 32]; }
+static void mix_setrunpos(mix_voice *v, mix_runpos p) { mix_setpos64(v, p); }
+#endif
+
+// One run of two voices, and of one.
 template <mix_sink_kind Sink>
 [[gnu::noinline]] static void mix_pair_run(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc,
                                            int16_t *out, int n) {
     const int8_t *da = a->data, *db = b->data;
-    uint64_t p = mix_pos64(a), q = mix_pos64(b);
-    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    mix_runpos p = mix_runpos_of(a), q = mix_runpos_of(b);
+    const mix_runpos sa = mix_runstep_of(a), sb = mix_runstep_of(b);
     for (int i = 0; i < n; i++) {
         p += sa;
         q += sb;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, da[p >> 32]) + mix_plainterm(gb, db[q >> 32]));
+        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, mix_runbyte(da, p)) + mix_plainterm(gb, mix_runbyte(db, q)));
     }
-    mix_setpos64(a, p);
-    mix_setpos64(b, q);
+    mix_setrunpos(a, p);
+    mix_setrunpos(b, q);
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_run(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
+    const int8_t *d = v->data;
+    mix_runpos p = mix_runpos_of(v);
+    const mix_runpos s = mix_runstep_of(v);
+    for (int i = 0; i < n; i++) {
+        p += s;
+        mix_sink<Sink>(acc, out, i, mix_plainterm(gain, mix_runbyte(d, p)));
+    }
+    mix_setrunpos(v, p);
 }
 
 // The same for the steps the period conversion makes: the low 8 bits of the
@@ -648,13 +691,7 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
         if (mix_gathers<Sink>(v, n)) {
             mix_single_run_gather<Sink>(v, gain, acc + k, n);
         } else {
-            uint64_t p = mix_pos64(v);
-            const uint64_t s = mix_step64(v);
-            for (int i = 0; i < n; i++) {
-                p += s;
-                mix_sink<Sink>(acc, out, k + i, mix_plainterm(gain, v->data[p >> 32]));
-            }
-            mix_setpos64(v, p);
+            mix_single_run<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
         }
         k += n;
         if (k == count) break;
