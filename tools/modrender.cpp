@@ -164,8 +164,6 @@ block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
 // A gain in dB as the factor the render's integer paths take: 65536 = 0 dB.
 static int32_t gain_q16(double db) { return (int32_t)std::lround(65536.0 * std::pow(10.0, db / 20.0)); }
 
-// The meter looks at each block's extremes alone; only a block whose
-// extremes pass full scale is counted sample by sample.
 #ifdef MODRENDER_SSE41_CLONES
 // SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
 [[gnu::target_clones("avx2", "sse4.1", "default"), gnu::optimize("tree-vectorize")]]
@@ -175,6 +173,9 @@ apply_gain(int32_t *acc, int count, int32_t q16) {
     for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * q16) >> 16);
 }
 
+// The meter looks at each block's extremes alone; only a block whose
+// extremes pass full scale is counted value by value, and of it only the
+// stretches whose own extremes do.
 static void on_mix(int32_t *acc, int count) {
     if (run.gain_q16 != 65536) apply_gain(acc, count, run.gain_q16);
     uint64_t keep = run.limit < run.stop_frame ? run.limit : run.stop_frame;
@@ -187,12 +188,19 @@ static void on_mix(int32_t *acc, int count) {
     run.highest = std::max(run.highest, hi);
     int64_t peak = -(int64_t)lo > (int64_t)hi ? -(int64_t)lo : (int64_t)hi;
     if (peak > run.peak) run.peak = peak;
-    if (lo < run.clip_lo || hi > run.clip_hi)
-        for (int k = 0; k < n; k++)
+    if (lo >= run.clip_lo && hi <= run.clip_hi) return;
+    // Past full scale: counted, and kept where the render is captured.
+    constexpr int stretch = 64;
+    for (int at = 0; at < n; at += stretch) {
+        const int m = n - at < stretch ? n - at : stretch;
+        block_extremes(acc + at, m, &lo, &hi);
+        if (lo >= run.clip_lo && hi <= run.clip_hi) continue;
+        for (int k = at; k < at + m; k++)
             if (acc[k] < run.clip_lo || acc[k] > run.clip_hi) {
                 run.clipped++;
                 if (capture.on) capture.over.emplace_back(run.mixed - (uint64_t)count + (uint64_t)k, acc[k]);
             }
+    }
 }
 
 // Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
