@@ -14,6 +14,9 @@
 #include "sound/mixpass.h"
 #include "sound/mixout.h"
 #include <cstring>
+#ifdef MIX_GATHER
+#include <immintrin.h>
+#endif
 
 // Where mix_out16 narrows several values per instruction, a separate pass
 // over the accumulator is cheaper than clipping each sample in the loop.
@@ -224,20 +227,63 @@ static inline uint32_t mix_plainsample(mix_voice *v, bool at_bound, uint32_t gai
     return mix_plainterm(gain, v->data[v->pos]);
 }
 
-// One run of two voices, in 64 bits.
+// A position within a run and its step. On a 64-bit core: the address of
+// the position's byte (high half) and its fraction (top of the low half) in
+// one 128-bit value, so that a step is an add and an add with carry and the
+// load reads at the address itself, without shifting the position into an
+// index; within a run the whole part neither wraps nor leaves the sample, so
+// the address moves on exactly as the index would. Elsewhere: the 32.32
+// position.
+#ifdef __SIZEOF_INT128__
+typedef unsigned __int128 mix_runpos;
+static mix_runpos mix_runpos_of(const mix_voice *v) {
+    // As integers: outside a run (an empty one) the position need not lie in the sample.
+    return (mix_runpos)((uintptr_t)v->data + v->pos) << 64 | (uint64_t)v->posfrac << 32;
+}
+static mix_runpos mix_runstep_of(const mix_voice *v) {
+    return (mix_runpos)(uint32_t)v->step << 64 | (uint64_t)v->stepfrac << 32;
+}
+static int8_t mix_runbyte(const int8_t *, mix_runpos p) {
+    return *reinterpret_cast<const int8_t *>((uintptr_t)(p >> 64));
+}
+static void mix_setrunpos(mix_voice *v, mix_runpos p) {
+    v->pos = (uint32_t)((uintptr_t)(p >> 64) - (uintptr_t)v->data);
+    v->posfrac = (uint32_t)((uint64_t)p >> 32);
+}
+#else
+typedef uint64_t mix_runpos;
+static mix_runpos mix_runpos_of(const mix_voice *v) { return mix_pos64(v); }
+static mix_runpos mix_runstep_of(const mix_voice *v) { return mix_step64(v); }
+static int8_t mix_runbyte(const int8_t *data, mix_runpos p) { return data[p >> 32]; }
+static void mix_setrunpos(mix_voice *v, mix_runpos p) { mix_setpos64(v, p); }
+#endif
+
+// One run of two voices, and of one.
 template <mix_sink_kind Sink>
 [[gnu::noinline]] static void mix_pair_run(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc,
                                            int16_t *out, int n) {
     const int8_t *da = a->data, *db = b->data;
-    uint64_t p = mix_pos64(a), q = mix_pos64(b);
-    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    mix_runpos p = mix_runpos_of(a), q = mix_runpos_of(b);
+    const mix_runpos sa = mix_runstep_of(a), sb = mix_runstep_of(b);
     for (int i = 0; i < n; i++) {
         p += sa;
         q += sb;
-        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, da[p >> 32]) + mix_plainterm(gb, db[q >> 32]));
+        mix_sink<Sink>(acc, out, i, mix_plainterm(ga, mix_runbyte(da, p)) + mix_plainterm(gb, mix_runbyte(db, q)));
     }
-    mix_setpos64(a, p);
-    mix_setpos64(b, q);
+    mix_setrunpos(a, p);
+    mix_setrunpos(b, q);
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_run(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
+    const int8_t *d = v->data;
+    mix_runpos p = mix_runpos_of(v);
+    const mix_runpos s = mix_runstep_of(v);
+    for (int i = 0; i < n; i++) {
+        p += s;
+        mix_sink<Sink>(acc, out, i, mix_plainterm(gain, mix_runbyte(d, p)));
+    }
+    mix_setrunpos(v, p);
 }
 
 // The same for the steps the period conversion makes: the low 8 bits of the
@@ -247,8 +293,7 @@ template <mix_sink_kind Sink>
 // the offset leaves its 8 bits. On a 32-bit core that is two registers fewer
 // per voice than 32.32, and the pair loop runs without spills; a 64-bit core
 // keeps a 32.32 position in one register anyway. A step of a byte or more (a
-// voice pitched above the output rate) moves the base on more often; steps
-// stay below 128 bytes, so that an offset always takes at least one.
+// voice pitched above the output rate) moves the base on more often.
 constexpr bool mix_narrow_pays = sizeof(void *) == 4;
 constexpr int32_t mix_narrow_steps = 128;
 
@@ -293,24 +338,6 @@ static const uint32_t *mix_gainterms(const mix_voice *v, uint32_t gain) {
     return t.terms;
 }
 
-// How many of the remaining steps of s an 8.24 offset f below 2^24 (the base
-// just moved on) can take before it leaves the 8 bits: all of them when they
-// fit, else for a step under a byte 255 (after k < 256 such steps the offset
-// is below k + 1), and for a Long step, below 2^b bytes, 255 >> b (255 >> b
-// steps of less than 2^b bytes stay below 255), worked out by shifts: ARMv4T
-// has no divide instruction. The two are kept apart, down to loops of their
-// own, so that the short steps, almost every voice, keep the loops the
-// compiler makes for them alone.
-template <bool Long>
-static inline int mix_chunk(uint32_t f, uint32_t s, int remaining) {
-    if ((uint64_t)f + (uint64_t)s * (uint32_t)remaining <= UINT32_MAX) return remaining;
-    int most = 255;
-    if constexpr (Long)
-        for (uint32_t whole = s >> 24; whole != 0; whole >>= 1) most >>= 1;
-    if (most < 1) __builtin_unreachable();  // steps stay below 128 bytes
-    return remaining < most ? remaining : most;
-}
-
 // Passes to come that clip at once, without first trying unclipped: after a
 // sum left the 16-bit range, a sound that clips is likely to go on doing so.
 // It changes how fast a pass is, never what it writes.
@@ -325,7 +352,7 @@ static void mix_clip_seen() { mix_clip_passes = mix_clip_hold + 1; }
 template <mix_sink_kind Sink, typename Sum>
 static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Sum sum) {
     uint32_t over = 0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         uint32_t v = sum();
         if constexpr ((Sink & mix_sink_add) != 0) v += (uint32_t)acc[i];
@@ -347,7 +374,7 @@ static inline bool mix_out_unclipped(const int32_t *acc, int16_t *out, int n, Su
 #endif
 
 // Up to a chunk of samples from the bases p and q; f and g come back advanced.
-template <mix_sink_kind Sink, bool Long>
+template <mix_sink_kind Sink>
 [[gnu::noinline]] MIX_NO_ICF static void mix_pair_chunk(const uint8_t *p, const uint8_t *q, uint32_t &f, uint32_t &g,
                                                         uint32_t sf, uint32_t sg, const uint32_t *ta,
                                                         const uint32_t *tb, int32_t *acc, int16_t *out, int n) {
@@ -371,8 +398,7 @@ template <mix_sink_kind Sink, bool Long>
             y = g;
         }
     }
-    // Unrolled, the loop would run out of registers.
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         x += sf;
         y += sg;
@@ -382,30 +408,8 @@ template <mix_sink_kind Sink, bool Long>
     g = y;
 }
 
-template <mix_sink_kind Sink, bool Long>
-static void mix_pair_run_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
-                                int n) {
-    const uint8_t *p = mix_bytes(a) + a->pos, *q = mix_bytes(b) + b->pos;
-    uint32_t f = a->posfrac >> 8, g = b->posfrac >> 8;
-    const uint32_t sf = mix_step824(a), sg = mix_step824(b);
-    const uint32_t *ta = mix_gainterms(a, ga), *tb = mix_gainterms(b, gb);
-    for (int done = 0; done < n;) {
-        const int chunk = mix_chunk<Long>(f > g ? f : g, sf > sg ? sf : sg, n - done);
-        mix_pair_chunk<Sink, Long>(p, q, f, g, sf, sg, ta, tb, acc + done, mix_outat<Sink>(out, done), chunk);
-        p += f >> 24;
-        q += g >> 24;
-        f &= 0xffffff;
-        g &= 0xffffff;
-        done += chunk;
-    }
-    a->pos = (uint32_t)(p - mix_bytes(a));
-    b->pos = (uint32_t)(q - mix_bytes(b));
-    a->posfrac = f << 8 | (a->posfrac & 255);
-    b->posfrac = g << 8 | (b->posfrac & 255);
-}
-
 // One voice alone, in the same form.
-template <mix_sink_kind Sink, bool Long>
+template <mix_sink_kind Sink>
 [[gnu::noinline]] MIX_NO_ICF static void mix_single_chunk(const uint8_t *p, uint32_t &f, uint32_t sf,
                                                           const uint32_t *terms, int32_t *acc, int16_t *out, int n) {
     uint32_t x = f;
@@ -422,7 +426,7 @@ template <mix_sink_kind Sink, bool Long>
             x = f;
         }
     }
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int i = 0; i < n; i++) {
         x += sf;
         mix_sink<Sink>(acc, out, i, terms[p[x >> 24]]);
@@ -430,41 +434,264 @@ template <mix_sink_kind Sink, bool Long>
     f = x;
 }
 
-template <mix_sink_kind Sink, bool Long>
-static void mix_single_run_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int n) {
-    const uint8_t *p = mix_bytes(v) + v->pos;
-    uint32_t f = v->posfrac >> 8;
-    const uint32_t sf = mix_step824(v);
-    const uint32_t *terms = mix_gainterms(v, gain);
-    for (int done = 0; done < n;) {
-        const int chunk = mix_chunk<Long>(f, sf, n - done);
-        mix_single_chunk<Sink, Long>(p, f, sf, terms, acc + done, mix_outat<Sink>(out, done), chunk);
-        p += f >> 24;
-        f &= 0xffffff;
-        done += chunk;
-    }
-    v->pos = (uint32_t)(p - mix_bytes(v));
-    v->posfrac = f << 8 | (v->posfrac & 255);
+// A narrow voice through a whole pass, runs and bounds included, with its
+// position kept as the whole part and the 8.24 offset from it (below 2^24
+// between pieces), so that a voice in a short loop, which meets its bound
+// every few dozen samples, costs little more a run than the piece itself.
+struct mix_narrowstate {
+    mix_voice *v;
+    const uint8_t *bytes;
+    const uint32_t *terms;
+    uint32_t whole, f, s;
+    uint32_t last;  // the highest whole part mix_bound leaves alone
+    bool none;      // no such part: a sample without loop and without bytes
+    int run;        // samples it can still take as they are (0: to work out)
+};
+
+static void mix_narrow_load(mix_narrowstate &n) {
+    n.bytes = mix_bytes(n.v);
+    n.whole = n.v->pos;
+    n.f = n.v->posfrac >> 8;
+    n.s = mix_step824(n.v);
 }
+
+static void mix_narrow_store(const mix_narrowstate &n) {
+    n.v->pos = n.whole;
+    n.v->posfrac = n.f << 8 | (n.v->posfrac & 255);
+}
+
+static mix_narrowstate mix_narrow_start(mix_voice *v, uint32_t gain) {
+    mix_narrowstate n;
+    n.v = v;
+    n.terms = mix_gainterms(v, gain);
+    n.last = v->loop ? v->loopend : v->length - 1;
+    n.none = !v->loop && v->length == 0;
+    n.run = 0;
+    mix_narrow_load(n);
+    return n;
+}
+
+// How many of the next `remaining` samples the voice takes before one meets
+// its bound (0: the next one does) or its offset would leave 32 bits. Within
+// 255 bytes of the bound one division tells; farther, the offset's limit
+// comes first, and shifts find one without a division (ARMv4T has no divide
+// instruction): for a step of a byte or more, below 2^b bytes, 255 >> b
+// steps (they stay below 255 bytes); for a shorter one 255, doubled (plus
+// one) while the step doubled stays at most 0xff0000, which keeps the steps'
+// sum at most 0xff000000. Steps stay below 128 bytes, so that it is at
+// least one. A run that ends at that limit ends short of the bound, and is
+// worked out again from where it ended.
+static inline int mix_narrow_run(const mix_narrowstate &n, int remaining) {
+    if (n.none || n.whole > n.last) return 0;
+    const uint32_t room = n.last - n.whole;
+    const uint32_t top = room < 255 ? ((room + 1) << 24) - 1 : UINT32_MAX;  // the highest offset allowed
+    if ((uint64_t)n.f + (uint64_t)n.s * (uint32_t)remaining <= top) return remaining;
+    if (room < 255) return (int)((top - n.f) / n.s);
+    int most = 255;
+    if (n.s >= 1u << 24)
+        for (uint32_t whole = n.s >> 24; whole != 0; whole >>= 1) most >>= 1;
+    else
+        for (uint32_t twice = n.s << 1; twice <= 0xff0000 && most < remaining; twice <<= 1) most = 2 * most + 1;
+    return most < remaining ? most : remaining;
+}
+
+static inline void mix_narrow_rebase(mix_narrowstate &n) {
+    n.whole += n.f >> 24;
+    n.f &= 0xffffff;
+}
+
+// The voice's next sample and its term: within its run, or, at its bound,
+// stepped and bounded on the voice itself as the per-sample loop does it.
+static inline uint32_t mix_narrow_sample(mix_narrowstate &n, bool at_bound) {
+    if (at_bound) {
+        mix_narrow_store(n);
+        mix_step(n.v);
+        mix_bound(n.v);
+        mix_narrow_load(n);
+    } else {
+        n.f += n.s;
+        mix_narrow_rebase(n);
+    }
+    return n.terms[n.bytes[n.whole]];
+}
+
+// A run left over after a piece of n samples holds for the rest: the bound
+// and the offset's limit are as far as they were.
+template <mix_sink_kind Sink>
+static void mix_pair_pass_narrow(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int16_t *out,
+                                 int count) {
+    mix_narrowstate x = mix_narrow_start(a, ga), y = mix_narrow_start(b, gb);
+    for (int k = 0; k < count;) {
+        if (x.run == 0) x.run = mix_narrow_run(x, count - k);
+        if (y.run == 0) y.run = mix_narrow_run(y, count - k);
+        const int n = x.run < y.run ? x.run : y.run;
+        if (n > 0) {
+            mix_pair_chunk<Sink>(x.bytes + x.whole, y.bytes + y.whole, x.f, y.f, x.s, y.s, x.terms, y.terms, acc + k,
+                                 mix_outat<Sink>(out, k), n);
+            mix_narrow_rebase(x);
+            mix_narrow_rebase(y);
+            x.run -= n;
+            y.run -= n;
+            k += n;
+        } else {
+            uint32_t t = mix_narrow_sample(x, x.run == 0);
+            t += mix_narrow_sample(y, y.run == 0);
+            mix_sink<Sink>(acc, out, k++, t);
+            if (x.run > 0) x.run--;
+            if (y.run > 0) y.run--;
+        }
+    }
+    mix_narrow_store(x);
+    mix_narrow_store(y);
+}
+
+template <mix_sink_kind Sink>
+static void mix_single_pass_narrow(mix_voice *v, uint32_t gain, int32_t *acc, int16_t *out, int count) {
+    mix_narrowstate x = mix_narrow_start(v, gain);
+    for (int k = 0; k < count;) {
+        const int n = mix_narrow_run(x, count - k);
+        if (n > 0) {
+            mix_single_chunk<Sink>(x.bytes + x.whole, x.f, x.s, x.terms, acc + k, mix_outat<Sink>(out, k), n);
+            mix_narrow_rebase(x);
+            k += n;
+        } else {
+            mix_sink<Sink>(acc, out, k++, mix_narrow_sample(x, true));
+        }
+    }
+    mix_narrow_store(x);
+}
+
+#ifdef MIX_GATHER
+static bool mix_gather_detect() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+bool mix_gather = mix_gather_detect();
+
+// With AVX2 a run of a voice goes eight output samples at a time: its eight
+// 32.32 positions in 64-bit lanes, moved on by eight steps each time (the
+// same wrapping sums as one step at a time), their whole parts taken out in
+// order, and one gather for the eight bytes. A gather reads whole words: it
+// reads the aligned word that holds the byte, which never leaves the
+// sample's memory page, and shifts the byte out of it.
+#define MIX_AVX2 [[gnu::target("avx2")]]
+
+struct mix_lanes {
+    __m256i lo, hi;        // positions of samples 0, 1, 4, 5 and 2, 3, 6, 7
+    __m256i step8;         // eight steps
+    __m256i gain;          // in each 32-bit lane
+    const int32_t *words;  // the aligned word that holds the sample's first byte
+};
+
+// Lanes of the positions after 1 to 8 steps from p, counted from the aligned
+// word (a whole part at most the sample's length plus 3, far from wrapping).
+MIX_AVX2 static inline mix_lanes mix_lanes_of(const mix_voice *v, uint64_t p, uint64_t s, uint32_t gain) {
+    const uintptr_t skew = (uintptr_t)v->data & 3;
+    const uint64_t q = p + ((uint64_t)skew << 32);
+    mix_lanes l;
+    l.lo =
+        _mm256_set_epi64x((long long)(q + 6 * s), (long long)(q + 5 * s), (long long)(q + 2 * s), (long long)(q + s));
+    l.hi = _mm256_set_epi64x((long long)(q + 8 * s), (long long)(q + 7 * s), (long long)(q + 4 * s),
+                             (long long)(q + 3 * s));
+    l.step8 = _mm256_set1_epi64x((long long)(8 * s));
+    l.gain = _mm256_set1_epi32((int)gain);
+    l.words = reinterpret_cast<const int32_t *>((uintptr_t)v->data - skew);
+    return l;
+}
+
+// The next eight terms, gain x byte, of the lanes in mask (the others 0,
+// their bytes not read); the lanes move on by eight samples.
+MIX_AVX2 static inline __m256i mix_lanes_terms(mix_lanes &l, __m256i mask) {
+    // The odd (high) halves of the 64-bit lanes of lo and hi, in sample order.
+    const __m256i at =
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(l.lo), _mm256_castsi256_ps(l.hi), 0xdd));
+    const __m256i word = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int *>(l.words),
+                                                     _mm256_srli_epi32(at, 2), mask, 4);
+    // Byte k of a little-endian word to the top, then down with its sign.
+    const __m256i up = _mm256_slli_epi32(_mm256_andnot_si256(at, _mm256_set1_epi32(3)), 3);
+    const __m256i byte = _mm256_srai_epi32(_mm256_sllv_epi32(word, up), 24);
+    l.lo = _mm256_add_epi64(l.lo, l.step8);
+    l.hi = _mm256_add_epi64(l.hi, l.step8);
+    return _mm256_mullo_epi32(byte, l.gain);
+}
+
+// The terms t into acc's lanes in mask.
+template <mix_sink_kind Sink>
+MIX_AVX2 static inline void mix_lanes_sink(int32_t *acc, __m256i t, __m256i mask) {
+    if constexpr (Sink == mix_sink_add) t = _mm256_add_epi32(t, _mm256_maskload_epi32(acc, mask));
+    _mm256_maskstore_epi32(acc, mask, t);
+}
+
+MIX_AVX2 static inline __m256i mix_lanes_all() { return _mm256_set1_epi32(-1); }
+
+// The first count lanes (at most 8).
+MIX_AVX2 static inline __m256i mix_lanes_first(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A run of n samples of one voice, or of two, that only stores or adds:
+// eight at a time, the last few through a mask.
+template <mix_sink_kind Sink>
+MIX_AVX2 static void mix_single_run_gather(mix_voice *v, uint32_t gain, int32_t *acc, int n) {
+    const uint64_t s = mix_step64(v);
+    mix_lanes l = mix_lanes_of(v, mix_pos64(v), s, gain);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) mix_lanes_sink<Sink>(acc + i, mix_lanes_terms(l, mix_lanes_all()), mix_lanes_all());
+    if (i < n) {
+        const __m256i m = mix_lanes_first(n - i);
+        mix_lanes_sink<Sink>(acc + i, mix_lanes_terms(l, m), m);
+    }
+    mix_setpos64(v, mix_pos64(v) + (uint64_t)n * s);
+}
+
+template <mix_sink_kind Sink>
+MIX_AVX2 static void mix_pair_run_gather(mix_voice *a, mix_voice *b, uint32_t ga, uint32_t gb, int32_t *acc, int n) {
+    const uint64_t sa = mix_step64(a), sb = mix_step64(b);
+    mix_lanes la = mix_lanes_of(a, mix_pos64(a), sa, ga), lb = mix_lanes_of(b, mix_pos64(b), sb, gb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i all = mix_lanes_all();
+        mix_lanes_sink<Sink>(acc + i, _mm256_add_epi32(mix_lanes_terms(la, all), mix_lanes_terms(lb, all)), all);
+    }
+    if (i < n) {
+        const __m256i m = mix_lanes_first(n - i);
+        mix_lanes_sink<Sink>(acc + i, _mm256_add_epi32(mix_lanes_terms(la, m), mix_lanes_terms(lb, m)), m);
+    }
+    mix_setpos64(a, mix_pos64(a) + (uint64_t)n * sa);
+    mix_setpos64(b, mix_pos64(b) + (uint64_t)n * sb);
+}
+
+// Whether a run goes through the gathers: runs of a few samples cost less
+// one at a time, and a sample of 2 GB or more would leave the lanes' range.
+template <mix_sink_kind Sink>
+static bool mix_gathers(const mix_voice *v, int n) {
+    return (Sink == mix_sink_store || Sink == mix_sink_add) && mix_gather && n >= 8 && v->length < 0x80000000u;
+}
+#else
+template <mix_sink_kind Sink>
+static bool mix_gathers(const mix_voice *, int) {
+    return false;
+}
+template <mix_sink_kind Sink>
+static void mix_single_run_gather(mix_voice *, uint32_t, int32_t *, int) {}
+template <mix_sink_kind Sink>
+static void mix_pair_run_gather(mix_voice *, mix_voice *, uint32_t, uint32_t, int32_t *, int) {}
+#endif
 
 // One voice over a pass, run by run.
 template <mix_sink_kind Sink>
 static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int count, uint32_t gain) {
+    if (mix_narrow(v)) {
+        mix_single_pass_narrow<Sink>(v, gain, acc, out, count);
+        return;
+    }
     int k = 0;
     while (k < count) {
         int n = mix_runlength(v, count - k);
-        if (mix_narrow(v) && v->step == 0) {
-            mix_single_run_narrow<Sink, false>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
-        } else if (mix_narrow(v)) {
-            mix_single_run_narrow<Sink, true>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_gathers<Sink>(v, n)) {
+            mix_single_run_gather<Sink>(v, gain, acc + k, n);
         } else {
-            uint64_t p = mix_pos64(v);
-            const uint64_t s = mix_step64(v);
-            for (int i = 0; i < n; i++) {
-                p += s;
-                mix_sink<Sink>(acc, out, k + i, mix_plainterm(gain, v->data[p >> 32]));
-            }
-            mix_setpos64(v, p);
+            mix_single_run<Sink>(v, gain, acc + k, mix_outat<Sink>(out, k), n);
         }
         k += n;
         if (k == count) break;
@@ -480,14 +707,19 @@ static void mix_mono_plain_to(mix_voice *v, int32_t *acc, int16_t *out, int coun
 template <mix_sink_kind Sink>
 static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_t *out, int count, uint32_t ga,
                                 uint32_t gb) {
-    int k = 0;
+    if (mix_pair_narrow(a, b)) {
+        mix_pair_pass_narrow<Sink>(a, b, ga, gb, acc, out, count);
+        return;
+    }
+    // A voice that did not reach its bound keeps its run, less the samples
+    // taken: only the other's run is worked out again (-1: to work out).
+    int k = 0, na = -1, nb = -1;
     while (k < count) {
-        int na = mix_runlength(a, count - k), nb = mix_runlength(b, count - k);
+        if (na < 0) na = mix_runlength(a, count - k);
+        if (nb < 0) nb = mix_runlength(b, count - k);
         int n = na < nb ? na : nb;
-        if (mix_pair_narrow(a, b) && a->step == 0 && b->step == 0)
-            mix_pair_run_narrow<Sink, false>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
-        else if (mix_pair_narrow(a, b))
-            mix_pair_run_narrow<Sink, true>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
+        if (mix_gathers<Sink>(a, n) && mix_gathers<Sink>(b, n))
+            mix_pair_run_gather<Sink>(a, b, ga, gb, acc + k, n);
         else
             mix_pair_run<Sink>(a, b, ga, gb, acc + k, mix_outat<Sink>(out, k), n);
         k += n;
@@ -495,6 +727,8 @@ static void mix_mono_plain_pair(mix_voice *a, mix_voice *b, int32_t *acc, int16_
         uint32_t t = mix_plainsample(a, na == n, ga);
         t += mix_plainsample(b, nb == n, gb);
         mix_sink<Sink>(acc, out, k++, t);
+        na = na == n ? -1 : na - n - 1;
+        nb = nb == n ? -1 : nb - n - 1;
     }
 }
 

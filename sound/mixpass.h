@@ -13,6 +13,14 @@ extern int32_t mix_accum[mix_accumsize];  // what a pass sums into
 // to measure them or to scale them in place.
 extern void (*mix_monohook)(int32_t *acc, int count);
 
+// x86-64: the plain loops read eight output samples' bytes with one AVX2
+// gather, on machines that have it (true there at start-up); set false, they
+// go one sample at a time as everywhere else, which tests compare.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MIX_GATHER 1
+extern bool mix_gather;
+#endif
+
 // The pending voice into the active one; the position and the step only
 // when the player set them since the last pass (their flags then cleared).
 void mix_takevoice(mix_voice *pending, mix_voice *active);

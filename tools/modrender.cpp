@@ -125,28 +125,30 @@ static void on_tick() {
 #define MODRENDER_SSE41_CLONES 1
 #endif
 
-// The lowest and highest of n values, four lanes at a time where the machine
-// has vectors (the compiler splits the lanes elsewhere).
-typedef int32_t meter_lanes __attribute__((vector_size(16)));
+// The lowest and highest of n values, eight lanes at a time where the
+// machine has vectors (the compiler splits the lanes where they are shorter).
+constexpr int meter_width = 8;
+typedef int32_t meter_lanes __attribute__((vector_size(4 * meter_width)));
 #ifdef MODRENDER_SSE41_CLONES
-// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks.
-[[gnu::target_clones("sse4.1", "default")]]
+// SSE4.1 has the 32-bit minimum and maximum that SSE2 lacks; AVX2 has them
+// eight at a time.
+[[gnu::target_clones("avx2", "sse4.1", "default")]]
 #endif
 static void
 block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
     int32_t lo = acc[0], hi = acc[0];
     int k = 0;
-    if (n >= 4) {
+    if (n >= meter_width) {
         meter_lanes vlo, vhi;
         std::memcpy(&vlo, acc, sizeof vlo);
         vhi = vlo;
-        for (; k + 4 <= n; k += 4) {
+        for (; k + meter_width <= n; k += meter_width) {
             meter_lanes v;
             std::memcpy(&v, acc + k, sizeof v);
             vlo = v < vlo ? v : vlo;
             vhi = v > vhi ? v : vhi;
         }
-        for (int j = 0; j < 4; j++) {
+        for (int j = 0; j < meter_width; j++) {
             lo = vlo[j] < lo ? vlo[j] : lo;
             hi = vhi[j] > hi ? vhi[j] : hi;
         }
@@ -162,17 +164,18 @@ block_extremes(const int32_t *acc, int n, int32_t *lo_out, int32_t *hi_out) {
 // A gain in dB as the factor the render's integer paths take: 65536 = 0 dB.
 static int32_t gain_q16(double db) { return (int32_t)std::lround(65536.0 * std::pow(10.0, db / 20.0)); }
 
-// The meter looks at each block's extremes alone; only a block whose
-// extremes pass full scale is counted sample by sample.
 #ifdef MODRENDER_SSE41_CLONES
 // SSE4.1 multiplies signed 32-bit lanes into 64 bits, four values at a time.
-[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+[[gnu::target_clones("avx2", "sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
 static void
 apply_gain(int32_t *acc, int count, int32_t q16) {
     for (int k = 0; k < count; k++) acc[k] = (int32_t)(((int64_t)acc[k] * q16) >> 16);
 }
 
+// The meter looks at each block's extremes alone; only a block whose
+// extremes pass full scale is counted value by value, and of it only the
+// stretches whose own extremes do.
 static void on_mix(int32_t *acc, int count) {
     if (run.gain_q16 != 65536) apply_gain(acc, count, run.gain_q16);
     uint64_t keep = run.limit < run.stop_frame ? run.limit : run.stop_frame;
@@ -185,12 +188,19 @@ static void on_mix(int32_t *acc, int count) {
     run.highest = std::max(run.highest, hi);
     int64_t peak = -(int64_t)lo > (int64_t)hi ? -(int64_t)lo : (int64_t)hi;
     if (peak > run.peak) run.peak = peak;
-    if (lo < run.clip_lo || hi > run.clip_hi)
-        for (int k = 0; k < n; k++)
+    if (lo >= run.clip_lo && hi <= run.clip_hi) return;
+    // Past full scale: counted, and kept where the render is captured.
+    constexpr int stretch = 64;
+    for (int at = 0; at < n; at += stretch) {
+        const int m = n - at < stretch ? n - at : stretch;
+        block_extremes(acc + at, m, &lo, &hi);
+        if (lo >= run.clip_lo && hi <= run.clip_hi) continue;
+        for (int k = at; k < at + m; k++)
             if (acc[k] < run.clip_lo || acc[k] > run.clip_hi) {
                 run.clipped++;
                 if (capture.on) capture.over.emplace_back(run.mixed - (uint64_t)count + (uint64_t)k, acc[k]);
             }
+    }
 }
 
 // Frames of one ProTracker tick, 2.5 / tempo seconds, with the remainder
@@ -251,12 +261,20 @@ struct pass {
 };
 
 #ifdef MODRENDER_SSE41_CLONES
-[[gnu::target_clones("sse4.1", "default"), gnu::optimize("tree-vectorize")]]
+[[gnu::target_clones("avx2", "sse4.1", "default"), gnu::optimize("tree-vectorize")]]
 #endif
-// Samples times q16 / 65536, q16 below 65536: no product leaves 32 bits.
+// Samples times q16 / 65536, rounded down, q16 below 65536: the high half of
+// a 16-bit product, which vectors take many at a time. Above 32767 q16 does
+// not fit 16 bits, but q16 - 65536 does, and the sample plus that product's
+// high half is the same value.
 static void
 scale_samples(int16_t *smp, size_t n, int32_t q16) {
-    for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q16) >> 16);
+    const bool above = q16 >= 32768;
+    const int16_t q = (int16_t)(above ? q16 - 65536 : q16);
+    if (above)
+        for (size_t i = 0; i < n; i++) smp[i] = (int16_t)(smp[i] + ((smp[i] * q) >> 16));
+    else
+        for (size_t i = 0; i < n; i++) smp[i] = (int16_t)((smp[i] * q) >> 16);
 }
 
 // Writes the kept render, scaled to leave 1 dB of room where it clipped

@@ -111,7 +111,27 @@ Voice random_voice(std::mt19937 &rng) {
     return r;
 }
 
-TEST(MixerReference, RunsMatchThePerSampleLoop) {
+// Runs body with each form of the plain loops this machine has: where they
+// can gather eight bytes at once (x86-64 with AVX2), with the gathers, then
+// one sample at a time as elsewhere.
+template <typename Body>
+void for_each_form(Body body) {
+#ifdef MIX_GATHER
+    const bool have = mix_gather;
+    for (bool gather : {true, false}) {
+        if (gather && !have) continue;
+        mix_gather = gather;
+        SCOPED_TRACE(gather ? "gathers" : "one sample at a time");
+        body();
+        if (testing::Test::HasFatalFailure()) break;
+    }
+    mix_gather = have;
+#else
+    body();
+#endif
+}
+
+void RunsMatchThePerSampleLoop() {
     std::mt19937 rng(12345);
     std::vector<int32_t> got(2 * 3000), want(2 * 3000);
     for (int trial = 0; trial < 20000; trial++) {
@@ -143,7 +163,7 @@ TEST(MixerReference, RunsMatchThePerSampleLoop) {
 // The whole mono pass, which mixes the voices two at a time and lets the
 // first one store instead of add: several random voices, some of them
 // silent, against the per-sample loop of each voice summed and clamped.
-TEST(MixerReference, MonoPassMatchesThePerSampleLoops) {
+void MonoPassMatchesThePerSampleLoops() {
     std::mt19937 rng(777);
     std::vector<int16_t> got16(3000);
     std::vector<uint8_t> got8(3000);
@@ -192,6 +212,14 @@ TEST(MixerReference, MonoPassMatchesThePerSampleLoops) {
         for (int i = 0; i < voices; i++)
             ASSERT_EQ(std::memcmp(&mix_active[i], &ref[i], sizeof ref[i]), 0) << "voice " << i << " differs";
     }
+}
+
+TEST(MixerReference, RunsMatchThePerSampleLoop) {
+    for_each_form([] { RunsMatchThePerSampleLoop(); });
+}
+
+TEST(MixerReference, MonoPassMatchesThePerSampleLoops) {
+    for_each_form([] { MonoPassMatchesThePerSampleLoops(); });
 }
 
 }  // namespace
