@@ -167,7 +167,7 @@ rows = []
 effects = [
     ('tunnel, plain picture', 'BM_tunneli/0', 'tunnel', 'tunneli', 64000),
     ('video, drawn over', 'BM_show_video/16', 'video_put', 'show_video', 64000),
-    ('video, added onto the tunnel', 'BM_show_video/0', 'video_add', 'show_video', 64000),
+    ('video, added onto a picture (the frame adds it as the tunnel draws)', 'BM_show_video/0', 'video_add', 'show_video', 64000),
     ('lettering (38 x 207 stamp)', 'BM_text_put', 'text', 'text_put', 38 * 207),
     ('blur, vertical, radius 60', 'BM_vert_maf/60', 'vmaf', 'vert_maf', 64000),
     ('blur, horizontal', 'BM_horiz_maf', 'hmaf', 'horiz_maf', 64000),
@@ -411,6 +411,11 @@ def steps_sum(fn):
 L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} | 100 % '
          f'| {f(sum(step_miss.values()) / target_frames, 0)} | {f(steps_sum(lambda r: cyc(r, 0)), 0)} '
          f'| {f(steps_sum(lambda r: cyc(r, 1)), 0)} | {f(steps_sum(lambda r: r[1]), 0)} |')
+L.append('')
+banding = steps_sum(lambda r: cyc(r, 0)) - mean([cyc(r, 0) for r in cyc_f])
+L.append('Each step is counted alone here. In the frame, feedback, blox, dust and film go down the picture '
+         'together, a band of rows at a time, while the rows are still in the cache: the frames\' mean at 30 / 9 '
+         f'is {f(banding / 1e3, 0)} K cycles under the sum of the steps.')
 L.append('')
 wf = max(cyc_f, key=lambda r: cyc(r, 0))
 audio_cyc = [max(cyc(r, k) for r in cyc_a['mix_newhand']) / 2048 for k in range(len(mem_settings))]
