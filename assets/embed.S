@@ -1,6 +1,7 @@
 /* The media objects, linked in whole. The song is writable because the
-   loader converts it in place; two zero guard bytes follow it so the
-   mixer's reads just past the last sample stay inside memory.
+   loader converts it in place; four zero guard bytes follow it (the
+   mixer's reads reach two bytes past the last sample) so those reads stay
+   inside the object, whose symbol size counts them.
 
    One source for every target: ELF keeps the objects in .rodata and
    .data; the wasm linker wants each data object in a section of its own,

@@ -2,6 +2,19 @@
 #include "demo/frame.h"
 #include "effects/video.h"
 
+// The effect switches: each press moves its setting on to the next of its
+// values, wrapping round to 0 (off).
+static const struct {
+    int key;
+    int32_t frame_settings_t::*setting;
+    int32_t values;
+} switch_keys[] = {
+    {key_f1, &frame_settings_t::feedback, 4},
+    {key_f2, &frame_settings_t::blur, 4},
+    {key_f3, &frame_settings_t::blox, 3},
+    {key_f4, &frame_settings_t::film, 2},
+};
+
 void handle_event(int type, int key) {
     frame_settings_t &f = frame_settings;
     if (type == event_mousedown) {
@@ -25,19 +38,9 @@ void handle_event(int type, int key) {
         case key_down:
             if (f.video_speed > 0.0f) f.video_speed = (float)((double)f.video_speed - 0.05);
             break;
-        case key_f1:
-            f.feedback = (f.feedback + 1) % 4;
-            break;
-        case key_f2:
-            f.blur = (f.blur + 1) % 4;
-            break;
-        case key_f3:
-            f.blox = (f.blox + 1) % 3;
-            break;
-        case key_f4:
-            f.film = (f.film + 1) % 2;
-            break;
         default:
+            for (const auto &sw : switch_keys)
+                if (sw.key == key) f.*sw.setting = (f.*sw.setting + 1) % sw.values;
             break;
     }
 }

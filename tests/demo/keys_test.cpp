@@ -8,80 +8,60 @@ namespace {
 frame_settings_t base() { return {3, false, false, 1.0f, 0, 0, 0, 0, false, 0.0f, 255, 0, 0, false}; }
 }  // namespace
 
+// Each event from the same settings; all the settings it does not name stay
+// as they were. The speed steps by 0.05 in double precision and is kept as a
+// float, so its values are those floats.
 TEST(Keys, EventTableChangesTheFrameSettings) {
     struct Case {
         int type, key;
-        float speed;
-        frame_settings_t (*edit)(frame_settings_t);
+        float speed, speed_after;
+        int32_t feedback, blur, blox, film;
+        bool quit;
     };
     const Case cases[] = {
-        {event_mousedown, 0, 1.0f,
-         [](frame_settings_t f) {
-             f.quit = true;
-             return f;
-         }},
-        {event_mousedown, 3, 1.0f,
-         [](frame_settings_t f) {
-             f.quit = true;
-             return f;
-         }},
-        {event_keydown, key_escape, 1.0f,
-         [](frame_settings_t f) {
-             f.quit = true;
-             return f;
-         }},
-        {event_keydown, key_up, 1.0f,
-         [](frame_settings_t f) {
-             f.video_speed = (float)(1.0 + 0.05);
-             return f;
-         }},
-        {event_keydown, key_down, 1.0f,
-         [](frame_settings_t f) {
-             f.video_speed = (float)(1.0 - 0.05);
-             return f;
-         }},
-        {event_keydown, key_down, 0.0f, [](frame_settings_t f) { return f; }},
-        {event_keydown, key_down, -0.5f, [](frame_settings_t f) { return f; }},
-        {event_keydown, key_down, 0.03f,
-         [](frame_settings_t f) {
-             f.video_speed = (float)((double)0.03f - 0.05);
-             return f;
-         }},
-        {event_keydown, key_f1, 1.0f,
-         [](frame_settings_t f) {
-             f.feedback = 1;
-             return f;
-         }},
-        {event_keydown, key_f2, 1.0f,
-         [](frame_settings_t f) {
-             f.blur = 1;
-             return f;
-         }},
-        {event_keydown, key_f3, 1.0f,
-         [](frame_settings_t f) {
-             f.blox = 1;
-             return f;
-         }},
-        {event_keydown, key_f4, 1.0f,
-         [](frame_settings_t f) {
-             f.film = 1;
-             return f;
-         }},
-        {event_keydown, 'a', 1.0f, [](frame_settings_t f) { return f; }},
-        {12, 0, 1.0f, [](frame_settings_t f) { return f; }},          // window close: ignored
-        {3, key_escape, 1.0f, [](frame_settings_t f) { return f; }},  // key release
+        {event_mousedown, 0, 1.0f, 1.0f, 0, 0, 0, 0, true},
+        {event_mousedown, 3, 1.0f, 1.0f, 0, 0, 0, 0, true},
+        {event_keydown, key_escape, 1.0f, 1.0f, 0, 0, 0, 0, true},
+        {event_keydown, key_up, 1.0f, 1.05f, 0, 0, 0, 0, false},
+        {event_keydown, key_down, 1.0f, 0.95f, 0, 0, 0, 0, false},
+        {event_keydown, key_down, 0.0f, 0.0f, 0, 0, 0, 0, false},  // stopped: down does nothing more
+        {event_keydown, key_down, -0.5f, -0.5f, 0, 0, 0, 0, false},
+        {event_keydown, key_down, 0.03f, -0.0200000014f, 0, 0, 0, 0, false},  // a last step below zero
+        {event_keydown, key_f1, 1.0f, 1.0f, 1, 0, 0, 0, false},
+        {event_keydown, key_f2, 1.0f, 1.0f, 0, 1, 0, 0, false},
+        {event_keydown, key_f3, 1.0f, 1.0f, 0, 0, 1, 0, false},
+        {event_keydown, key_f4, 1.0f, 1.0f, 0, 0, 0, 1, false},
+        {event_keydown, 'a', 1.0f, 1.0f, 0, 0, 0, 0, false},
+        {12, 0, 1.0f, 1.0f, 0, 0, 0, 0, false},          // window close: ignored
+        {3, key_escape, 1.0f, 1.0f, 0, 0, 0, 0, false},  // key release
     };
     for (const Case &c : cases) {
         frame_settings = base();
         frame_settings.video_speed = c.speed;
         frame_settings_t want = base();
-        want.video_speed = c.speed;
-        want = c.edit(want);
+        want.video_speed = c.speed_after;
+        want.feedback = c.feedback;
+        want.blur = c.blur;
+        want.blox = c.blox;
+        want.film = c.film;
+        want.quit = c.quit;
         handle_event(c.type, c.key);
-        EXPECT_TRUE(frame_settings == want) << "type " << c.type << " key " << c.key;
+        EXPECT_TRUE(frame_settings == want) << "type " << c.type << " key " << c.key << " speed " << c.speed;
     }
-    // -0.02 as a float, from the double sum
-    EXPECT_FLOAT_EQ((float)((double)0.03f - 0.05), -0.02f);
+}
+
+// Twenty presses of down from full speed end a hair below zero, where the
+// clip stands all but still and further presses change nothing.
+TEST(Keys, DownStopsTheVideoJustBelowZero) {
+    frame_settings = base();
+    for (int i = 0; i < 19; i++) handle_event(event_keydown, key_down);
+    EXPECT_EQ(frame_settings.video_speed, 0.0499998443f);
+    handle_event(event_keydown, key_down);
+    EXPECT_EQ(frame_settings.video_speed, -1.55717132e-07f);
+    for (int i = 0; i < 5; i++) handle_event(event_keydown, key_down);
+    EXPECT_EQ(frame_settings.video_speed, -1.55717132e-07f);
+    handle_event(event_keydown, key_up);
+    EXPECT_EQ(frame_settings.video_speed, 0.0499998443f);
 }
 
 TEST(Keys, SwitchesWrapAndPressesAddUp) {

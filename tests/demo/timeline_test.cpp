@@ -4,7 +4,6 @@
 #include "demo/timeline.h"
 #include "effects/video.h"
 #include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,18 +55,18 @@ TEST_F(Timeline, SceneLookupAndDecodedSettings) {
         EXPECT_EQ(f.video, c.video) << c.pos;
         EXPECT_EQ(f.tunnel, c.tunnel) << c.pos;
         EXPECT_FALSE(f.video_off);
-        EXPECT_EQ(f.video_speed, (float)((double)c.speed)) << c.pos;
+        EXPECT_EQ(f.video_speed, c.speed) << c.pos;
         EXPECT_FLOAT_EQ(f.param, c.param) << c.pos;
         EXPECT_EQ(f.film, c.film) << c.pos;
         EXPECT_EQ(f.feedback, c.feedback) << c.pos;
         EXPECT_EQ(f.blox, c.blox) << c.pos;
         EXPECT_EQ(f.blur, c.blur) << c.pos;
     }
-    // speed and param are hundredths taken in double, stored as float
+    // speed and param are hundredths
     timeline_apply(0, 1360);
-    EXPECT_EQ(frame_settings.video_speed, (float)(150.0 * 0.01));
+    EXPECT_EQ(frame_settings.video_speed, 1.5f);
     timeline_apply(0, 700);
-    EXPECT_EQ(frame_settings.param, (float)(1.0 * 0.01));
+    EXPECT_EQ(frame_settings.param, 0.01f);
 }
 
 TEST_F(Timeline, TunnelRowsPlainOrTwoLevel) {
@@ -120,8 +119,11 @@ TEST_F(Timeline, Position1800FiresReverseAndWarpTogether) {
     EXPECT_EQ(frame_settings.film, 1);
     timeline_apply(650, 1810);
     EXPECT_EQ(warp_ticks(650), 50);
-    float T = (float)std::pow(50.0, 1.7);
-    EXPECT_EQ(film_position(650), (float)((double)T * 0.015 * (double)frame_settings.param + 40000.0));
+    // The film runs on warped time, 50^1.7 ticks at param 0.1, and speeds
+    // up: twice the ticks roll it 2^1.7 times as far.
+    EXPECT_EQ(film_position(650), 40001.1602f);
+    timeline_apply(700, 1812);
+    EXPECT_EQ(film_position(700), 40003.7695f);
 }
 
 TEST_F(Timeline, BloxTimerRestartsWhenRow62Begins) {
@@ -160,8 +162,9 @@ TEST_F(Timeline, FilmStandsStillOnRow8AndRunsBackOnRow6) {
     EXPECT_EQ(film_position(10), 40000.0f);
     EXPECT_EQ(film_position(900), 40000.0f);
     timeline_apply(0, 332);  // row 6, param -1
-    EXPECT_LT(film_position(100), film_position(50));
-    EXPECT_EQ(film_position(100), (float)(100.0 * 0.015 * (double)(float)(-100 * 0.01) + 40000.0));
+    EXPECT_EQ(film_position(0), 40000.0f);
+    EXPECT_EQ(film_position(50), 39999.25f);
+    EXPECT_EQ(film_position(100), 39998.5f);
 }
 
 TEST_F(Timeline, KeysChangeOnlyTheCurrentFrame) {

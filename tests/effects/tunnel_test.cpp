@@ -28,9 +28,8 @@ protected:
 TEST_F(Tunnel, LensTableEntries) {
     EXPECT_EQ(cos_table[0], 0.1f);
     EXPECT_EQ(sin_table[0], 0.0f);
-    EXPECT_EQ(muunnos[0], 14 + 256 * 9);  // d = 1.1
-    EXPECT_EQ(muunnos[0], 2318);
-    EXPECT_EQ(muunnos[centre], 25760);  // the lens centre maps to itself
+    EXPECT_EQ(muunnos[0], 14 + 256 * 9);  // d = 1.1: u = -160 / 1.1 + 160, v = -100 / 1.1 + 100
+    EXPECT_EQ(muunnos[centre], 25760);    // the lens centre maps to itself
     auto [lo, hi] = std::minmax_element(muunnos, muunnos + frame_pixels);
     EXPECT_EQ(*lo, 1073);
     EXPECT_EQ(*hi, 53564);
