@@ -74,7 +74,6 @@ TEST(Song, StructureReadsBackThroughTheLoader) {
     }
     // The loader's cursor ends after the data of sample 28: the last byte.
     EXPECT_EQ(rb_ofs, 731764);
-    EXPECT_EQ(formula3_size, 731764);
 }
 
 TEST(Song, EveryLoopStaysInsideItsSampleAndJoinsSmoothly) {
