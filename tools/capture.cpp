@@ -1,8 +1,7 @@
 #include "tools/capture.h"
 #include "assets/assets.h"
 #include "demo/blit.h"
-#include "demo/frame.h"
-#include "demo/pipeline.h"
+#include "demo/show.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
 #include "music/driver.h"
@@ -66,6 +65,11 @@ void capture_begin() {
     ended = false;
 }
 
+// The show's frame, drawn as a live run draws it: no events come in, and
+// the picture lands on the capture's screen.
+static void no_events() {}
+static void present_on_screen(const uint8_t *frame) { blit_frame(frame, (uint8_t *)capture_screen, 640); }
+
 bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
     if (ended) return false;
     int32_t tick = next_tick + 1;
@@ -76,12 +80,8 @@ bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
     }
     capture_position = mzx_position();
     capture_scene = scene_lookup(capture_position);
-    timeline_step(tick);
-    effect_pipeline(tick);
-    blit_frame(curbuf, (uint8_t *)capture_screen, 640);
-    curbuf = buf;
+    ended = show_step(tick, capture_position, no_events, present_on_screen);
     capture_tick = tick;
-    if (frame_settings.quit) ended = true;
     next_tick = tick + 1;
     return true;
 }
