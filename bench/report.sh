@@ -309,18 +309,23 @@ miss_r = (rN - r0) / target_frames
 miss_w = (wN - w0) / target_frames
 miss = miss_r + miss_w
 
-# Inclusive D1 misses of each step function called by the steps loop.
+# Inclusive D1 misses of each step, called by the driver's steps loop: the
+# table's functions and the blit.
+step_functions = {'tunnel_and_video': 'tunnel', 'text_frame': 'text', 'blur_frame': 'blur',
+                  'post_effects': 'post', 'blit_frame': 'blit'}
 step_miss = {}
 ev = None
 lines = open(os.path.join(tmp, 'steps.cg')).read().splitlines()
-cfn = None
+fn = cfn = None
 for i, l in enumerate(lines):
     if l.startswith('events:'):
         ev = l.split()[1:]
+    elif l.startswith('fn='):
+        fn = l[3:]
     elif l.startswith('cfn='):
-        cfn = l[4:]
-    elif l.startswith('calls=') and cfn and 'step_' in cfn:
-        step = cfn.split('step_', 1)[1].split('(')[0]
+        cfn = l[4:].split('(')[0]
+    elif l.startswith('calls=') and fn and 'run_steps' in fn and cfn in step_functions:
+        step = step_functions[cfn]
         d = dict(zip(ev, [int(x) for x in lines[i + 1].split()[1:]]))
         step_miss[step] = step_miss.get(step, 0) + d.get('D1mr', 0) + d.get('D1mw', 0)
 
@@ -395,10 +400,10 @@ L.append('')
 L.append('| step | ARM instructions per frame | per pixel | share of the frame | D1 misses per frame '
          '| cycles, 30 / 9 | cycles, 40 / 15 | D1 read misses, cycle model |')
 L.append('|---|---:|---:|---:|---:|---:|---:|---:|')
-order = ['tunnel', 'text', 'blur', 'feedback', 'blox', 'dust', 'film', 'blit']
+order = ['tunnel', 'text', 'blur', 'post', 'blit']
 labels = {'tunnel': 'tunnel, the video added as it draws', 'text': 'lettering',
-          'blur': 'blur (vertical, and the copy back)', 'feedback': 'feedback (zoom 250, no turn)',
-          'blox': 'blox (20-pixel blocks)', 'dust': 'dust and scratch', 'film': 'film strip',
+          'blur': 'blur (vertical, and the copy back)',
+          'post': 'feedback (zoom 250, no turn), blox (20-pixel blocks), dust and scratch, film strip: in bands',
           'blit': 'blit to the 16-bit screen'}
 steps_total = sum(mean(arm_s[k]) for k in order)
 for k in order:

@@ -10,10 +10,18 @@
 #include "effects/video.h"
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 int32_t blur_radius(int32_t tick) { return (int32_t)((std::sin((double)tick * 0.03) + 1.0) * 25.0 + 10.0); }
 
+void text_frame(int32_t tick) {
+    const frame_settings_t &f = frame_settings;
+    if (f.text_strip != no_text) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
+}
+
 void blur_frame(int32_t tick) {
+    if (frame_settings.blur == 0) return;
     if (frame_settings.film != 0 && curbuf == buf)
         vert_maf_over(buf, buf2, 0, 0, frame_width, frame_height, frame_width, blur_radius(tick));
     else
@@ -82,9 +90,8 @@ void tunnel_and_video(int32_t tick) {
 }
 
 void effect_pipeline(int32_t tick) {
-    const frame_settings_t &f = frame_settings;
-    tunnel_and_video(tick);
-    if (f.text_strip != no_text) text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick);
-    if (f.blur != 0) blur_frame(tick);
-    post_effects(tick);
+    // The table unrolled into direct calls, which the compiler may inline:
+    // a loop through its pointers would cost every frame a little.
+    [tick]<size_t... i>(std::index_sequence<i...>) { (pipeline_steps[i].draw(tick), ...); }
+    (std::make_index_sequence<std::size(pipeline_steps)>());
 }

@@ -1,8 +1,7 @@
 #include "tools/capture.h"
 #include "assets/assets.h"
 #include "demo/blit.h"
-#include "demo/frame.h"
-#include "demo/pipeline.h"
+#include "demo/show.h"
 #include "demo/startup.h"
 #include "demo/timeline.h"
 #include "music/driver.h"
@@ -66,6 +65,11 @@ void capture_begin() {
     ended = false;
 }
 
+// The show's frame, drawn as a live run draws it: no events come in, and
+// the picture lands on the capture's screen.
+static void no_events() {}
+static void present_on_screen(const uint8_t *frame) { blit_frame(frame, (uint8_t *)capture_screen, 640); }
+
 bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
     if (ended) return false;
     int32_t tick = next_tick + 1;
@@ -76,12 +80,8 @@ bool capture_next_frame(void (*wav_sink)(const uint8_t *data, int bytes)) {
     }
     capture_position = mzx_position();
     capture_scene = scene_lookup(capture_position);
-    timeline_step(tick);
-    effect_pipeline(tick);
-    blit_frame(curbuf, (uint8_t *)capture_screen, 640);
-    curbuf = buf;
+    ended = show_step(tick, capture_position, no_events, present_on_screen);
     capture_tick = tick;
-    if (frame_settings.quit) ended = true;
     next_tick = tick + 1;
     return true;
 }
@@ -216,10 +216,16 @@ static bool frame_name(const std::string &name) {
     return digits && i == n - 4;
 }
 
-static int capture_run(int argc, char **argv) {
+// What a run is asked for, from its command line.
+struct capture_options {
     std::string out_dir, sheet_path, wav_path, y4m_path;
     int32_t from = 0, to = INT32_MAX, every = 1;
     bool clip = false;
+};
+
+// Reads the command line into o and checks that its options go together:
+// -1 when the run goes on, otherwise the exit status (0 after --help).
+static int capture_parse(int argc, char **argv, capture_options *o) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
@@ -227,17 +233,17 @@ static int capture_run(int argc, char **argv) {
             std::fputs(capture_usage, stdout);
             return 0;
         } else if (a == "--out" && has_value) {
-            out_dir = argv[++i];
+            o->out_dir = argv[++i];
         } else if (a == "--sheet" && has_value) {
-            sheet_path = argv[++i];
+            o->sheet_path = argv[++i];
         } else if (a == "--wav" && has_value) {
-            wav_path = argv[++i];
+            o->wav_path = argv[++i];
         } else if (a == "--y4m" && has_value) {
-            y4m_path = argv[++i];
+            o->y4m_path = argv[++i];
         } else if (a == "--clip") {
-            clip = true;
+            o->clip = true;
         } else if ((a == "--from" || a == "--to" || a == "--every") && has_value) {
-            int32_t *dst = a == "--from" ? &from : a == "--to" ? &to : &every;
+            int32_t *dst = a == "--from" ? &o->from : a == "--to" ? &o->to : &o->every;
             bool count = a == "--every";
             if (!option_int("orvalis-capture", a.c_str(), argv[++i], count ? 1 : 0, 100000,
                             count ? "a whole number of at least 1" : "a whole number from 0", dst))
@@ -247,203 +253,265 @@ static int capture_run(int argc, char **argv) {
             return 2;
         }
     }
-    if (from > to) {
-        std::fprintf(stderr, "orvalis-capture: --from %d is after --to %d\n", from, to);
+    if (o->from > o->to) {
+        std::fprintf(stderr, "orvalis-capture: --from %d is after --to %d\n", o->from, o->to);
         return 2;
     }
-    if (out_dir.empty() && sheet_path.empty() && wav_path.empty() && y4m_path.empty()) {
+    if (o->out_dir.empty() && o->sheet_path.empty() && o->wav_path.empty() && o->y4m_path.empty()) {
         std::fprintf(stderr, "orvalis-capture: nothing to write: give --out, --sheet, --wav or --y4m\n%s",
                      capture_usage);
         return 2;
     }
-    if (clip && wav_path.empty() && y4m_path.empty()) {
+    if (o->clip && o->wav_path.empty() && o->y4m_path.empty()) {
         std::fprintf(stderr, "orvalis-capture: --clip shapes --y4m and --wav: give one of them\n");
         return 2;
     }
-    // Each output is renamed into place at the end: one would replace another.
-    const struct {
-        const char *option;
-        const std::string &path;
-    } outputs[] = {{"--sheet", sheet_path}, {"--wav", wav_path}, {"--y4m", y4m_path}, {"--out", out_dir}};
-    constexpr int files = 3;  // the outputs before --out's folder
-    for (int i = 0; i < 4; i++)
-        for (int j = i + 1; j < 4; j++)
+    return -1;
+}
+
+// The outputs by option, --out's folder last. Each is renamed into place at
+// the end, so one would replace another.
+struct named_output {
+    const char *option;
+    const std::string &path;
+};
+constexpr int named_outputs = 4;
+constexpr int named_files = 3;  // the outputs before --out's folder
+
+// Checks that no two outputs are one file and makes --out's folder: -1 when
+// the run goes on, otherwise the exit status.
+static int capture_check_paths(const capture_options &o, const named_output *outputs) {
+    for (int i = 0; i < named_outputs; i++)
+        for (int j = i + 1; j < named_outputs; j++)
             if (!outputs[i].path.empty() && !outputs[j].path.empty() && out_same(outputs[i].path, outputs[j].path)) {
                 std::fprintf(stderr, "orvalis-capture: %s and %s both name %s\n", outputs[j].option, outputs[i].option,
                              outputs[j].path.c_str());
                 return 2;
             }
-    if (!out_dir.empty()) {
-        struct stat st;
-        if (stat(out_dir.c_str(), &st) != 0) {
-            if (mkdir(out_dir.c_str(), 0777) != 0) {
-                std::fprintf(stderr, "orvalis-capture: cannot create %s: %s\n", out_dir.c_str(), std::strerror(errno));
-                return 1;
-            }
-            out_made_dir(out_dir);
-        }
-        if (access(out_dir.c_str(), W_OK) != 0 || stat(out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "orvalis-capture: %s is not a writable directory\n", out_dir.c_str());
+    if (o.out_dir.empty()) return -1;
+    struct stat st;
+    if (stat(o.out_dir.c_str(), &st) != 0) {
+        if (mkdir(o.out_dir.c_str(), 0777) != 0) {
+            std::fprintf(stderr, "orvalis-capture: cannot create %s: %s\n", o.out_dir.c_str(), std::strerror(errno));
             return 1;
         }
-        // The frames are outputs too: another output may not be one of them.
-        std::string frames_at = out_landing(out_dir) + "/";
-        for (int i = 0; i < files; i++) {
-            std::string lands = outputs[i].path.empty() || outputs[i].path == "-" ? "" : out_landing(outputs[i].path);
-            if (lands.rfind(frames_at, 0) == 0 && frame_name(lands.substr(frames_at.size()))) {
-                std::fprintf(stderr, "orvalis-capture: %s names %s, a frame that --out writes\n", outputs[i].option,
-                             outputs[i].path.c_str());
-                return 2;
-            }
+        out_made_dir(o.out_dir);
+    }
+    if (access(o.out_dir.c_str(), W_OK) != 0 || stat(o.out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "orvalis-capture: %s is not a writable directory\n", o.out_dir.c_str());
+        return 1;
+    }
+    // The frames are outputs too: another output may not be one of them.
+    std::string frames_at = out_landing(o.out_dir) + "/";
+    for (int i = 0; i < named_files; i++) {
+        std::string lands = outputs[i].path.empty() || outputs[i].path == "-" ? "" : out_landing(outputs[i].path);
+        if (lands.rfind(frames_at, 0) == 0 && frame_name(lands.substr(frames_at.size()))) {
+            std::fprintf(stderr, "orvalis-capture: %s names %s, a frame that --out writes\n", outputs[i].option,
+                         outputs[i].path.c_str());
+            return 2;
         }
     }
-    std::string err;
-    // Every output is checked before the long render, not after it.
-    if (!sheet_path.empty() && !out_check(sheet_path, nullptr, &err)) {
-        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-        return 1;
-    }
-    if (!wav_path.empty() && !wav_open(&capture_wav, wav_path, nullptr, 44100, 16, &err)) {
-        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-        return 1;
-    }
+    return -1;
+}
+
+// Contact sheet: 8 columns of half-size frames with a label strip.
+constexpr int32_t sheet_cell_w = 160, sheet_cell_h = 100 + 14, sheet_cols = 8;
+constexpr int32_t sheet_rows = (scene_rows + sheet_cols - 1) / sheet_cols;
+
+// The run's outputs as they fill, frame by frame.
+struct capture_job {
+    const capture_options &o;
+    const named_output *outputs;
     y4m_writer y4m{};
-    if (!y4m_path.empty() && !y4m_open(&y4m, y4m_path, &err)) {
-        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-        if (!wav_path.empty()) wav_abandon(&capture_wav);
+    std::vector<uint8_t> sheet{}, rgb{}, grey{};
+    std::vector<uint16_t> screen_before{};  // with --clip, the screen before the first selected frame
+    void (*sink)(const uint8_t *, int) = nullptr;
+    bool progress = false;
+    int64_t selected = 0, written = 0;
+    int32_t first_tick = -1, last_tick = -1;  // the selected frames
+    int32_t last_scene = -1, frames_in_scene = 0;
+    std::string err{};
+    bool ok = true;
+};
+
+// Checks and opens every output before the long render, not after it: -1
+// when the run goes on, otherwise the exit status.
+static int capture_open(capture_job *job) {
+    const capture_options &o = job->o;
+    if (!o.sheet_path.empty() && !out_check(o.sheet_path, nullptr, &job->err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", job->err.c_str());
         return 1;
     }
-
-    // Contact sheet: 8 columns of half-size frames with a label strip.
-    const int32_t cell_w = 160, cell_h = 100 + 14, cols = 8;
-    const int32_t rows = (scene_rows + cols - 1) / cols;
-    std::vector<uint8_t> sheet(sheet_path.empty() ? 0 : (size_t)cell_w * cols * cell_h * rows * 3, 0);
-    int32_t last_scene = -1, frames_in_scene = 0;
-
-    std::vector<uint8_t> rgb(320 * 240 * 3), grey(y4m_frame_bytes);
-    std::vector<uint16_t> screen_before(clip ? 320 * 240 : 0, 0);  // the cleared screen
-    void (*sink)(const uint8_t *, int) = wav_path.empty() ? nullptr : clip ? clip_sink : wav_sink;
+    if (!o.wav_path.empty() && !wav_open(&capture_wav, o.wav_path, nullptr, 44100, 16, &job->err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", job->err.c_str());
+        return 1;
+    }
+    if (!o.y4m_path.empty() && !y4m_open(&job->y4m, o.y4m_path, &job->err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", job->err.c_str());
+        if (!o.wav_path.empty()) wav_abandon(&capture_wav);
+        return 1;
+    }
+    job->sheet.assign(o.sheet_path.empty() ? 0 : (size_t)sheet_cell_w * sheet_cols * sheet_cell_h * sheet_rows * 3, 0);
+    job->rgb.assign(320 * 240 * 3, 0);
+    job->grey.assign(y4m_frame_bytes, 0);
+    job->screen_before.assign(o.clip ? 320 * 240 : 0, 0);  // the cleared screen
+    job->sink = o.wav_path.empty() ? nullptr : o.clip ? clip_sink : wav_sink;
     clip_audio.clear();
     clip_audio_from = 0;
-    bool progress = isatty(2);
-    int64_t selected = 0, written = 0;
-    int32_t first_tick = -1, last_tick = -1;
-    bool ok = true;
+    job->progress = isatty(2);
+    return -1;
+}
+
+// A failure in the middle of the run, on a line of its own after the
+// progress bar.
+static void capture_fail(capture_job *job, const char *what) {
+    std::fprintf(stderr, "%sorvalis-capture: %s\n", job->progress ? "\n" : "", what);
+    job->ok = false;
+}
+
+// The frame just drawn into the PNG files of --out.
+static void capture_write_png(capture_job *job, int32_t pos) {
+    const capture_options &o = job->o;
+    screen_rgb(job->rgb.data());
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06d_%04d.png", capture_tick, pos);
+    // Through a link or standard output, a frame may still be another output.
+    for (int i = 0; i < named_files && job->ok; i++)
+        if (!job->outputs[i].path.empty() && out_same(o.out_dir + name, job->outputs[i].path))
+            capture_fail(job, (std::string(job->outputs[i].option) + " names " + o.out_dir + name +
+                               ", a frame that --out writes")
+                                  .c_str());
+    if (job->ok && !png_write_rgb(o.out_dir + name, job->rgb.data(), 320, 240, &job->err))
+        capture_fail(job, job->err.c_str());
+    job->written++;
+}
+
+// The frame just drawn into the contact sheet, a few frames into its
+// scene, once the picture has settled.
+static void capture_sheet_cell(capture_job *job, int32_t pos) {
+    job->frames_in_scene = capture_scene == job->last_scene ? job->frames_in_scene + 1 : 0;
+    job->last_scene = capture_scene;
+    if (job->frames_in_scene > 6 || capture_scene < 0) return;
+    int32_t cx = (capture_scene % sheet_cols) * sheet_cell_w, cy = (capture_scene / sheet_cols) * sheet_cell_h;
+    int32_t sw = sheet_cell_w * sheet_cols;
+    for (int32_t y = 0; y < 100; y++)
+        for (int32_t x = 0; x < 160; x++) {
+            uint8_t *p = &job->sheet[3 * ((size_t)(cy + y) * sw + cx + x)];
+            p[0] = p[1] = p[2] = screen_grey(capture_screen[(20 + 2 * y) * 320 + 2 * x]);
+        }
+    for (int32_t y = 100; y < sheet_cell_h; y++)
+        std::memset(&job->sheet[3 * ((size_t)(cy + y) * sw + cx)], 0, (size_t)sheet_cell_w * 3);
+    draw_number(job->sheet.data(), sw, cx + 4, cy + 102, pos);
+}
+
+// The show from its start to --to (or its end), each selected frame into
+// the outputs; stops at the first failure.
+static void capture_frames(capture_job *job) {
+    const capture_options &o = job->o;
     capture_begin();
     for (;;) {
-        if (first_tick < 0 && !screen_before.empty())
-            std::memcpy(screen_before.data(), capture_screen, sizeof capture_screen);
-        if (!ok || !capture_next_frame(sink)) break;
+        if (job->first_tick < 0 && !job->screen_before.empty())
+            std::memcpy(job->screen_before.data(), capture_screen, sizeof capture_screen);
+        if (!job->ok || !capture_next_frame(job->sink)) break;
         int32_t pos = capture_position;
-        if (pos > to) break;
+        if (pos > o.to) break;
         // Once begun, the selection runs on unbroken, as a stream must.
-        bool in_range = first_tick >= 0 || pos >= from;
+        bool in_range = job->first_tick >= 0 || pos >= o.from;
         if (in_range) {
-            if (first_tick < 0) {
-                first_tick = capture_tick;
-                if (clip && !y4m_path.empty()) {
-                    screen_to_grey(screen_before.data(), grey.data());
-                    y4m_write_frame(&y4m, grey.data());
+            if (job->first_tick < 0) {
+                job->first_tick = capture_tick;
+                if (o.clip && !o.y4m_path.empty()) {
+                    screen_to_grey(job->screen_before.data(), job->grey.data());
+                    y4m_write_frame(&job->y4m, job->grey.data());
                 }
             }
-            last_tick = capture_tick;
+            job->last_tick = capture_tick;
         }
         // Samples before this frame's tick lie under the clip's earlier
         // frames once it has begun, and before its leading frame until then.
-        if (clip && sink) clip_release(samples_per_tick * capture_tick, in_range);
-        if (in_range && !y4m_path.empty()) {
-            screen_to_grey(capture_screen, grey.data());
-            y4m_write_frame(&y4m, grey.data());
-            written++;
-            if (y4m.out.error) {
-                std::fprintf(stderr, "%sorvalis-capture: cannot write %s: %s\n", progress ? "\n" : "", y4m_path.c_str(),
-                             std::strerror(y4m.out.error));
-                ok = false;
-            }
+        if (o.clip && job->sink) clip_release(samples_per_tick * capture_tick, in_range);
+        if (in_range && !o.y4m_path.empty()) {
+            screen_to_grey(capture_screen, job->grey.data());
+            y4m_write_frame(&job->y4m, job->grey.data());
+            job->written++;
+            if (job->y4m.out.error)
+                capture_fail(job, ("cannot write " + o.y4m_path + ": " + std::strerror(job->y4m.out.error)).c_str());
         }
-        if (in_range && !out_dir.empty() && selected++ % every == 0) {
-            screen_rgb(rgb.data());
-            char name[64];
-            std::snprintf(name, sizeof name, "/frame_%06d_%04d.png", capture_tick, pos);
-            // Through a link or standard output, a frame may still be another output.
-            for (int i = 0; i < files && ok; i++)
-                if (!outputs[i].path.empty() && out_same(out_dir + name, outputs[i].path)) {
-                    std::fprintf(stderr, "%sorvalis-capture: %s names %s%s, a frame that --out writes\n",
-                                 progress ? "\n" : "", outputs[i].option, out_dir.c_str(), name);
-                    ok = false;
-                }
-            if (ok && !png_write_rgb(out_dir + name, rgb.data(), 320, 240, &err)) {
-                std::fprintf(stderr, "%sorvalis-capture: %s\n", progress ? "\n" : "", err.c_str());
-                ok = false;
-            }
-            written++;
-        }
-        if (in_range && !sheet.empty()) {
-            frames_in_scene = capture_scene == last_scene ? frames_in_scene + 1 : 0;
-            last_scene = capture_scene;
-            // A few frames into the scene, once its picture has settled.
-            if (frames_in_scene <= 6 && capture_scene >= 0) {
-                int32_t cx = (capture_scene % cols) * cell_w, cy = (capture_scene / cols) * cell_h;
-                int32_t sw = cell_w * cols;
-                for (int32_t y = 0; y < 100; y++)
-                    for (int32_t x = 0; x < 160; x++) {
-                        uint8_t *p = &sheet[3 * ((size_t)(cy + y) * sw + cx + x)];
-                        p[0] = p[1] = p[2] = screen_grey(capture_screen[(20 + 2 * y) * 320 + 2 * x]);
-                    }
-                for (int32_t y = 100; y < cell_h; y++)
-                    std::memset(&sheet[3 * ((size_t)(cy + y) * sw + cx)], 0, (size_t)cell_w * 3);
-                draw_number(sheet.data(), sw, cx + 4, cy + 102, pos);
-            }
-        }
-        if (progress && capture_tick % 50 == 0) {
+        if (in_range && !o.out_dir.empty() && job->selected++ % o.every == 0) capture_write_png(job, pos);
+        if (in_range && !job->sheet.empty()) capture_sheet_cell(job, pos);
+        if (job->progress && capture_tick % 50 == 0) {
             int32_t done = pos < 0 ? 0 : (pos > 1841 ? 1841 : pos);
             int bar = done * 40 / 1841;
             std::fprintf(stderr, "\r[%.*s%.*s] position %4d  frame %6d  written %lld", bar,
                          "########################################", 40 - bar,
-                         "........................................", pos, capture_tick / 2, (long long)written);
+                         "........................................", pos, capture_tick / 2, (long long)job->written);
         }
     }
-    if (progress) std::fputc('\n', stderr);
+    if (job->progress) std::fputc('\n', stderr);
+}
+
+// Closes a stream output that the run wrote, or abandons it after a
+// failure; false when closing fails.
+template <typename writer>
+static bool capture_close(bool ok, writer *w, bool (*close)(writer *, std::string *), void (*abandon)(writer *)) {
+    if (!ok) {
+        abandon(w);
+        return false;
+    }
+    std::string err;
+    if (close(w, &err)) return true;
+    std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
+    return false;
+}
+
+// The end of the run: the refusal of an empty range, the clip's last
+// samples, the sheet, and every output closed, or all abandoned after a
+// failure. The exit status.
+static int capture_finish(capture_job *job) {
+    const capture_options &o = job->o;
     // A range without a frame is refused, whatever the outputs: an empty
     // stream is no video, an empty clip has no place in time, and a sheet or
     // folder without frames would pass for a success.
-    bool empty = ok && first_tick < 0;
+    bool empty = job->ok && job->first_tick < 0;
     if (empty) {
-        if (to == INT32_MAX)
-            std::fprintf(stderr, "orvalis-capture: no frame of the show lies at or after --from %d\n", from);
+        if (o.to == INT32_MAX)
+            std::fprintf(stderr, "orvalis-capture: no frame of the show lies at or after --from %d\n", o.from);
         else
-            std::fprintf(stderr, "orvalis-capture: no frame of the show lies between --from %d and --to %d\n", from,
-                         to);
-        ok = false;
+            std::fprintf(stderr, "orvalis-capture: no frame of the show lies between --from %d and --to %d\n", o.from,
+                         o.to);
+        job->ok = false;
     }
-    if (ok && clip && sink) {
+    if (job->ok && o.clip && job->sink) {
         // The last frame stays on the screen for its 40 ms.
-        int64_t end = samples_per_tick * (last_tick + 2);
-        capture_audio_until(end, sink);
+        int64_t end = samples_per_tick * (job->last_tick + 2);
+        capture_audio_until(end, job->sink);
         clip_release(end, true);
     }
-    if (!sheet_path.empty() && ok && !png_write_rgb(sheet_path, sheet.data(), cell_w * cols, cell_h * rows, &err)) {
-        std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-        ok = false;
+    if (!o.sheet_path.empty() && job->ok &&
+        !png_write_rgb(o.sheet_path, job->sheet.data(), sheet_cell_w * sheet_cols, sheet_cell_h * sheet_rows,
+                       &job->err)) {
+        std::fprintf(stderr, "orvalis-capture: %s\n", job->err.c_str());
+        job->ok = false;
     }
-    if (!y4m_path.empty()) {
-        if (!ok) {
-            y4m_abandon(&y4m);
-        } else if (!y4m_close(&y4m, &err)) {
-            std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-            ok = false;
-        }
-    }
-    if (!wav_path.empty()) {
-        if (!ok) {
-            wav_abandon(&capture_wav);
-        } else if (!wav_close(&capture_wav, &err)) {
-            std::fprintf(stderr, "orvalis-capture: %s\n", err.c_str());
-            ok = false;
-        }
-    }
+    if (!o.y4m_path.empty()) job->ok = capture_close(job->ok, &job->y4m, y4m_close, y4m_abandon);
+    if (!o.wav_path.empty()) job->ok = capture_close(job->ok, &capture_wav, wav_close, wav_abandon);
     clip_audio.clear();
-    return ok ? 0 : empty ? 2 : 1;
+    return job->ok ? 0 : empty ? 2 : 1;
+}
+
+static int capture_run(int argc, char **argv) {
+    capture_options o;
+    int status = capture_parse(argc, argv, &o);
+    if (status >= 0) return status;
+    const named_output outputs[named_outputs] = {
+        {"--sheet", o.sheet_path}, {"--wav", o.wav_path}, {"--y4m", o.y4m_path}, {"--out", o.out_dir}};
+    status = capture_check_paths(o, outputs);
+    if (status >= 0) return status;
+    capture_job job{o, outputs};
+    status = capture_open(&job);
+    if (status >= 0) return status;
+    capture_frames(&job);
+    return capture_finish(&job);
 }
 
 int capture_main(int argc, char **argv) { return out_run("orvalis-capture", capture_run, argc, argv); }

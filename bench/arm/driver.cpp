@@ -6,12 +6,11 @@
 //   orvalis-armbench [-q] frames N  N worst-case frames: effect_pipeline and
 //                                   the blit ("frame"), at ticks 1000, 1002,
 //                                   ... after an uncounted one at tick 998
-//   orvalis-armbench [-q] steps N   the same frames one effect at a time, in
-//                                   the pipeline's order and with its
-//                                   arguments ("tunnel", with the video
-//                                   added as it draws, "text", "blur",
-//                                   "feedback", "blox", "dust", "film",
-//                                   "blit")
+//   orvalis-armbench [-q] steps N   the same frames one step of the
+//                                   pipeline's table at a time ("tunnel",
+//                                   with the video added as it draws,
+//                                   "text", "blur", "post": feedback, blox,
+//                                   dust and film in bands), then "blit"
 //   orvalis-armbench audio          mixer passes of 4 voices x 1075 samples
 //                                   ("mix4"), then one pass of the song:
 //                                   every player tick ("pt_play") and every
@@ -32,11 +31,6 @@
 #include "demo/startup.h"
 #include "demo/pipeline.h"
 #include "demo/timeline.h"
-#include "effects/filter.h"
-#include "effects/postfx.h"
-#include "effects/text.h"
-#include "effects/tunnel.h"
-#include "effects/video.h"
 #include "music/driver.h"
 #include "music/loader.h"
 #include "music/player.h"
@@ -103,51 +97,22 @@ void run_frames(int32_t frames) {
     }
 }
 
-// effect_pipeline for the worst-case settings, one step at a time. Each step
-// is a function of its own, so that valgrind's call graph shows its cost too.
-const frame_settings_t &f = frame_settings;
-
-[[gnu::noipa]] void step_tunnel(int32_t tick) { tunnel_and_video(tick); }
-
-[[gnu::noipa]] void step_text(int32_t tick) { text_put(curbuf, f.text_x, f.text_y, f.text_strip, tick); }
-
-[[gnu::noipa]] void step_blur(int32_t tick) { blur_frame(tick); }
-
-[[gnu::noipa]] void step_feedback(int32_t tick) { filter_kokko(curbuf, tick, 250, 0, 0); }
-
-[[gnu::noipa]] void step_blox(int32_t tick) {
-    const double d = (double)(float)blox_ticks(tick);
-    blox(buf, 20, (int32_t)(d * 0.5), (int32_t)(d * 0.12));
-}
-
-[[gnu::noipa]] void step_dust(int32_t tick) { noise(buf, tick); }
-
-[[gnu::noipa]] void step_film(int32_t tick) {
-    filmi(buf2, buf, film_position(tick));
-    curbuf = buf2;
-}
-
-[[gnu::noipa]] void step_blit(int32_t) { blit_frame(curbuf, screen, screen_pitch); }
-
-struct step {
-    const char *label;
-    void (*run)(int32_t tick);
-};
-constexpr step steps[] = {
-    {"tunnel", step_tunnel}, {"text", step_text}, {"blur", step_blur}, {"feedback", step_feedback},
-    {"blox", step_blox},     {"dust", step_dust}, {"film", step_film}, {"blit", step_blit},
-};
-
-void run_steps(int32_t frames) {
+// The frames again, pipeline_steps one at a time, then the blit. Kept a
+// function of its own, so that the cache model's call graph shows each
+// step's cost as a call from here.
+[[gnu::noinline]] void run_steps(int32_t frames) {
     frame_setup();
     for (int32_t i = 0; i < frames; i++) {
         const int32_t tick = worst_frame_first_tick + 2 * i;
         frame_settings = worst_frame_settings;
-        for (const step &s : steps) {
+        for (const pipeline_step &s : pipeline_steps) {
             count_begin();
-            s.run(tick);
-            count_end_as(s.label);
+            s.draw(tick);
+            count_end_as(s.name);
         }
+        count_begin();
+        blit_frame(curbuf, screen, screen_pitch);
+        count_end_as("blit");
         curbuf = buf;
         print_check(tick);
     }

@@ -22,7 +22,7 @@ else
 fi
 # Every interval has its label once per frame (pass, tick or buffer); the
 # counter puts its count in place of the word "interval".
-for want in "frame 2" "tunnel 2" "text 2" "blur 2" "feedback 2" "blox 2" "dust 2" "film 2" "blit 2" \
+for want in "frame 2" "tunnel 2" "text 2" "blur 2" "post 2" "blit 2" \
             "mix4 20"; do
     label=${want% *} n=${want#* }
     got=$(sed 's/^interval //' <<<"$frames"$'\n'"$steps"$'\n'"$audio" | grep -c "^$label\( \|$\)")
@@ -41,7 +41,7 @@ fi
 [ $failed = 0 ] && echo "ok: every piece is marked"
 
 if [ -n "${count_sh:-}" ]; then
-    sums=$(awk '$1 == "frame" { f += $2 } $1 ~ /^(tunnel|text|blur|feedback|blox|dust|film|blit)$/ { s += $2 }
+    sums=$(awk '$1 == "frame" { f += $2 } $1 ~ /^(tunnel|text|blur|post|blit)$/ { s += $2 }
                 $1 !~ /^(check|total)$/ && $2 <= 0 { print "zero " $1 } END { print f, s }' <<<"$frames"$'\n'"$steps")
     read -r whole parts <<<"$(tail -1 <<<"$sums")"
     grep '^zero' <<<"$sums" && fail "intervals without instructions"
