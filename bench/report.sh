@@ -417,11 +417,6 @@ L.append(f'| **all steps** | {f(steps_total, 0)} | {f(steps_total / 64000, 2)} |
          f'| {f(sum(step_miss.values()) / target_frames, 0)} | {f(steps_sum(lambda r: cyc(r, 0)), 0)} '
          f'| {f(steps_sum(lambda r: cyc(r, 1)), 0)} | {f(steps_sum(lambda r: r[1]), 0)} |')
 L.append('')
-banding = steps_sum(lambda r: cyc(r, 0)) - mean([cyc(r, 0) for r in cyc_f])
-L.append('Each step is counted alone here. In the frame, feedback, blox, dust and film go down the picture '
-         'together, a band of rows at a time, while the rows are still in the cache: the frames\' mean at 30 / 9 '
-         f'is {f(banding / 1e3, 0)} K cycles under the sum of the steps.')
-L.append('')
 wf = max(cyc_f, key=lambda r: cyc(r, 0))
 audio_cyc = [max(cyc(r, k) for r in cyc_a['mix_newhand']) / 2048 for k in range(len(mem_settings))]
 L.append('Cycles per frame, from the cycle model bench/arm/cycles.c, a qemu plugin run on the same ARM build and '
