@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
 install_missing
-build_tree build
+build_tree plain build
 exec build/bin/orvalis "$@"

@@ -38,52 +38,49 @@ void setup() {
     done = true;
 }
 
-void per_frame(benchmark::State &state) { state.SetItemsProcessed(state.iterations() * n_pixels); }
+// Times draw, one frame per run, and counts the frame's pixels as the
+// items; result is the buffer draw writes, kept from the optimiser.
+template <typename Draw>
+void each_frame(benchmark::State &state, uint8_t *result, Draw draw) {
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * n_pixels);
+}
 
 void BM_filter_kokko(benchmark::State &state) {
     setup();
     const int32_t zoom = static_cast<int32_t>(state.range(0));
     const int32_t angle = static_cast<int32_t>(state.range(1));
     int32_t tick = 0;
-    for (auto _ : state) {
+    each_frame(state, frame, [&] {
         std::memcpy(frame, picture, n_pixels);
         filter_kokko(frame, tick++, zoom, angle, 0);
-        benchmark::DoNotOptimize(frame);
-    }
-    per_frame(state);
+    });
 }
 BENCHMARK(BM_filter_kokko)->Args({250, 0})->Args({245, 0})->Args({250, 1});
 
 void BM_vert_maf(benchmark::State &state) {
     setup();
     const int32_t r = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
-        vert_maf(picture, out, 0, 0, 0, 0, 320, 200, 320, 200, r);
-        benchmark::DoNotOptimize(out);
-    }
-    per_frame(state);
+    each_frame(state, out, [&] { vert_maf(picture, out, 0, 0, 0, 0, 320, 200, 320, 200, r); });
 }
 BENCHMARK(BM_vert_maf)->Arg(10)->Arg(60);
 
 void BM_horiz_maf(benchmark::State &state) {
     setup();
-    for (auto _ : state) {
-        horiz_maf(picture, out, 0, 0, 0, 0, 320, 200, 320, 200, 35);
-        benchmark::DoNotOptimize(out);
-    }
-    per_frame(state);
+    each_frame(state, out, [] { horiz_maf(picture, out, 0, 0, 0, 0, 320, 200, 320, 200, 35); });
 }
 BENCHMARK(BM_horiz_maf);
 
 void BM_blox(benchmark::State &state) {
     setup();
     const int32_t size = static_cast<int32_t>(state.range(0));
-    for (auto _ : state) {
+    each_frame(state, frame, [&] {
         std::memcpy(frame, picture, n_pixels);
         blox(frame, size, 244, 0);
-        benchmark::DoNotOptimize(frame);
-    }
-    per_frame(state);
+    });
 }
 BENCHMARK(BM_blox)->Arg(20)->Arg(32);
 
@@ -91,45 +88,35 @@ void BM_noise(benchmark::State &state) {
     setup();
     std::memcpy(frame, picture, n_pixels);
     int32_t tick = 50;
-    for (auto _ : state) {
+    each_frame(state, frame, [&] {
         noise(frame, tick);
         tick = tick == 99 ? 50 : tick + 1;  // ticks that draw the scratch
-        benchmark::DoNotOptimize(frame);
-    }
-    per_frame(state);
+    });
 }
 BENCHMARK(BM_noise);
 
 void BM_filmi(benchmark::State &state) {
     setup();
     float position = 40000.0f;
-    for (auto _ : state) {
+    each_frame(state, out, [&] {
         filmi(out, picture, position);
         position += 0.015f;
-        benchmark::DoNotOptimize(out);
-    }
-    per_frame(state);
+    });
 }
 BENCHMARK(BM_filmi);
 
 void BM_mosaic(benchmark::State &state) {
     setup();
-    for (auto _ : state) {
-        mosaic(picture, out);
-        benchmark::DoNotOptimize(out);
-    }
-    per_frame(state);
+    each_frame(state, out, [] { mosaic(picture, out); });
 }
 BENCHMARK(BM_mosaic);
 
 void BM_halftone(benchmark::State &state) {
     setup();
-    for (auto _ : state) {
+    each_frame(state, out, [] {
         std::memset(out, 0, n_pixels);
         halftone(out, picture, 255);
-        benchmark::DoNotOptimize(out);
-    }
-    per_frame(state);
+    });
 }
 BENCHMARK(BM_halftone);
 

@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 install_missing valgrind python3 g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user
 out=${1:-docs/PERFORMANCE.md}
 build=build
-build_tree "$build" >/dev/null
+build_tree plain "$build" >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

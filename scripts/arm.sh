@@ -33,8 +33,7 @@ fi
 host=$(realpath "${1:-build}")
 [ -f "$host/CMakeCache.txt" ] || { echo "arm.sh: no host build in $host (run ./test.sh first)" >&2; exit 1; }
 cmake --build "$host" --target orvalis_media
-arm_common=(-DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF
-    -DORVALIS_ASSET_DIR="$host/assets/media")
+arm_media=-DORVALIS_ASSET_DIR="$host/assets/media"
 
 # The programs, their checks and the counts, on the ARMv4T runtime (built
 # once, then reused while its inputs are unchanged). A tree built before, or
@@ -46,16 +45,14 @@ if ! cmp -s build-arm/v4t/stamp build-arm/v4t-stamp-used; then
     find build-arm -mindepth 1 -maxdepth 1 ! -name v4t -exec rm -rf {} +
     cp build-arm/v4t/stamp build-arm/v4t-stamp-used
 fi
-build_tree build-arm "${arm_common[@]}" -DORVALIS_HOST_BUILD="$host" -DORVALIS_ARM_RUNTIME=v4t \
-    -DORVALIS_ARM_V4T_DIR="$PWD/build-arm/v4t"
+build_tree arm build-arm "$arm_media" -DORVALIS_HOST_BUILD="$host"
 [ $test = 1 ] || exit 0
 
 # The GoogleTest unit tests on Debian's runtime (ARMv5TE): GoogleTest needs
 # the whole C++ library, which exists for armel only in that build.
 mkdir -p build-arm-debian
 arm_deps "$PWD/build-arm-debian/deps"
-build_tree build-arm-debian "${arm_common[@]}" -DORVALIS_ARM_RUNTIME=debian \
-    -DORVALIS_ARM_DEPS="$PWD/build-arm-debian/deps"
+build_tree arm-debian build-arm-debian "$arm_media"
 (cd build-arm && ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-})
 cd build-arm-debian
 ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}

@@ -18,10 +18,13 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 }
 
-# build DIR [cmake options...]
+# build_tree PRESET DIR [cmake options...]: DIR configured through the
+# preset of CMakePresets.json (the options add to it or override it), then
+# built.
 build_tree() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    local preset=$1 dir=$2
+    shift 2
+    cmake --preset "$preset" -B "$dir" "$@" >/dev/null
     cmake --build "$dir"
 }
 

@@ -17,7 +17,7 @@ out=$PWD/build-device
 
 # The media generators run on the host; only their outputs are needed.
 host=$(realpath -m "${1:-build}")
-[ -f "$host/CMakeCache.txt" ] || cmake -S . -B "$host" -G Ninja >/dev/null
+[ -f "$host/CMakeCache.txt" ] || cmake --preset plain -B "$host" >/dev/null
 cmake --build "$host" --target orvalis_media
 
 # SDL 1.2's headers and library as the device has them: Debian's armel
@@ -43,8 +43,7 @@ mkdir -p "$out/cxx"
 $triple-g++ $flags -std=c++20 -O2 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Wno-psabi \
     -c scripts/v4t/cxxrt.cpp -o "$out/cxx/cxxrt.o"
 sdl_lib=$out/deps/usr/lib/$triple
-cmake -S . -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-    -DORVALIS_ARM_RUNTIME=debian -DORVALIS_BUILD_TESTS=OFF -DORVALIS_BUILD_BENCH=OFF \
+cmake --preset arm-debian -B "$out/build" -DORVALIS_WITH_SDL=ON -DORVALIS_ARM_DEPS= -DORVALIS_BUILD_TESTS=OFF \
     -DORVALIS_ASSET_DIR="$host/assets/media" \
     -DSDL_INCLUDE_DIR="$out/deps/usr/include/SDL" -DSDL_LIBRARY="$sdl_lib/libSDL.so" \
     -DCMAKE_C_FLAGS="$flags -Wno-psabi" -DCMAKE_CXX_FLAGS="$flags -Wno-psabi -fno-exceptions -fno-rtti" \

@@ -14,8 +14,7 @@ install_missing clang libclang-rt-dev
 seconds=${1:-60}
 shift || true
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DORVALIS_SANITIZE=fuzzer \
-    -DORVALIS_WITH_SDL=OFF -DORVALIS_BUILD_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build "$dir" --target fuzz_module fuzz_seeds
 mkdir -p "$dir/corpus" "$dir/seeds" "$dir/artifacts"
 "$dir/bin/fuzz_seeds" "$dir/seeds"

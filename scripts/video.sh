@@ -116,16 +116,21 @@ else
 fi
 
 # ORVALIS_CAPTURE names a capture tool already built (the tests use their
-# own build); otherwise build/ gets it.
-cd "$(dirname "$0")/.."
+# own build); installed (as orvalis-video), the script uses the capture tool
+# installed beside it; otherwise build/ gets it.
 capture=${ORVALIS_CAPTURE:-}
+if [ -z "$capture" ] && [ "$(basename "$0")" = orvalis-video ]; then
+    capture=$(dirname "$0")/orvalis-capture
+else
+    cd "$(dirname "$0")/.."
+fi
 if [ -z "$capture" ]; then
     . scripts/common.sh
     install_missing ffmpeg || die "ffmpeg and the build tools are needed"
 fi
 command -v ffmpeg >/dev/null || die "ffmpeg not found (on Debian: apt-get install ffmpeg)"
 if [ -z "$capture" ]; then
-    step cmake -S . -B build -G Ninja >/dev/null
+    step cmake --preset plain >/dev/null
     step cmake --build build --target orvalis-capture >/dev/null
     capture=build/bin/orvalis-capture
 fi

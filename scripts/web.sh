@@ -28,15 +28,14 @@ install_missing emscripten chromium
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 if [ ! -f "$host/CMakeCache.txt" ]; then
-    cmake -S . -B "$host" -G Ninja >/dev/null
+    cmake --preset plain -B "$host" >/dev/null
 fi
 host=$(realpath "$host")
 host_targets=(orvalis_media)
 [ $test = 1 ] && host_targets+=(modrender orvalis-capture)
 cmake --build "$host" --target "${host_targets[@]}"
 
-emcmake cmake -S . -B build-web -G Ninja -DORVALIS_ASSET_DIR="$host/assets/media" \
-    -DORVALIS_HOST_BUILD="$host" >/dev/null
+cmake --preset web -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host" >/dev/null
 # The page, and the two programs its checks compare with the host build's.
 web_targets=(orvalis_site)
 [ $test = 1 ] && web_targets+=(modrender orvalis-capture)

@@ -518,20 +518,8 @@ static int mem_arg(const char *arg) {
 PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv) {
     (void)info;
     if (mem_arg("mem=30/9:40/15") < 0) return -1;
-    for (int i = 0; i < argc; i++) {
-        int r = plugin_address_arg("cycles", argv[i], "begin", &begin_addr);
-        if (r == 0) r = plugin_address_arg("cycles", argv[i], "end", &end_addr);
-        if (r == 0) r = mem_arg(argv[i]);
-        if (r < 0) return -1;
-        if (r == 0) {
-            fprintf(stderr, "cycles: unknown argument %s (want begin=ADDRESS,end=ADDRESS[,mem=...])\n", argv[i]);
-            return -1;
-        }
-    }
-    if (begin_addr == 0 || end_addr == 0 || begin_addr == end_addr) {
-        fprintf(stderr, "cycles: give two different marker addresses, begin= and end=\n");
+    if (plugin_args("cycles", "begin=ADDRESS,end=ADDRESS[,mem=...]", argc, argv, mem_arg, &begin_addr, &end_addr) < 0)
         return -1;
-    }
     for (int i = 0; i < 16; i++) width[i] = 4;
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
     qemu_plugin_register_atexit_cb(id, on_atexit, NULL);

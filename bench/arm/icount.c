@@ -67,19 +67,7 @@ static void on_atexit(qemu_plugin_id_t id, void *userdata) {
 
 PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t *info, int argc, char **argv) {
     (void)info;
-    for (int i = 0; i < argc; i++) {
-        int r = plugin_address_arg("icount", argv[i], "begin", &begin_addr);
-        if (r == 0) r = plugin_address_arg("icount", argv[i], "end", &end_addr);
-        if (r < 0) return -1;
-        if (r == 0) {
-            fprintf(stderr, "icount: unknown argument %s (want begin=ADDRESS,end=ADDRESS)\n", argv[i]);
-            return -1;
-        }
-    }
-    if (begin_addr == 0 || end_addr == 0 || begin_addr == end_addr) {
-        fprintf(stderr, "icount: give two different marker addresses, begin= and end=\n");
-        return -1;
-    }
+    if (plugin_args("icount", "begin=ADDRESS,end=ADDRESS", argc, argv, NULL, &begin_addr, &end_addr) < 0) return -1;
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
     qemu_plugin_register_atexit_cb(id, on_atexit, NULL);
     return 0;

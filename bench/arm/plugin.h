@@ -58,3 +58,28 @@ static inline int plugin_address_arg(const char *plugin, const char *arg, const 
     }
     return 1;
 }
+
+/* The plugin's arguments: begin=ADDRESS and end=ADDRESS, the markers
+ * around what is measured, into *begin and *end; any other argument goes
+ * to extra (NULL: there is none), which returns 1 when it took it, 0 when
+ * it is not its own and -1 when it is bad (after saying why). -1 after a
+ * message naming the plugin, and want, the arguments it takes, when an
+ * argument is unknown or bad or the markers are missing or the same. */
+static inline int plugin_args(const char *plugin, const char *want, int argc, char **argv,
+                              int (*extra)(const char *arg), uint64_t *begin, uint64_t *end) {
+    for (int i = 0; i < argc; i++) {
+        int r = plugin_address_arg(plugin, argv[i], "begin", begin);
+        if (r == 0) r = plugin_address_arg(plugin, argv[i], "end", end);
+        if (r == 0 && extra) r = extra(argv[i]);
+        if (r < 0) return -1;
+        if (r == 0) {
+            fprintf(stderr, "%s: unknown argument %s (want %s)\n", plugin, argv[i], want);
+            return -1;
+        }
+    }
+    if (*begin == 0 || *end == 0 || *begin == *end) {
+        fprintf(stderr, "%s: give two different marker addresses, begin= and end=\n", plugin);
+        return -1;
+    }
+    return 0;
+}
