@@ -4,7 +4,6 @@
 #include "music/player.h"
 #include "sound/mixer.h"
 #include "sound/mixpass.h"
-#include "sound/random.h"
 #include "sound/slots.h"
 #include "tools/modfile.h"
 #include "tools/options.h"
@@ -307,10 +306,7 @@ static void write_captured(wav_writer *wav, pass *p) {
 // every pass plays the same; false with a message in err on failure.
 static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     std::vector<uint8_t> image = mod.bytes;
-    random_reset();
-    mzx_reset();
-    mix_reset();
-    pt_reset();
+    render_reset();
     int width = render_setup(p.rate);
     pt_protracker = p.protracker;
     mix_endsilent = p.protracker;

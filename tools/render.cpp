@@ -1,7 +1,10 @@
 #include "tools/render.h"
 #include "music/driver.h"
+#include "music/loader.h"
+#include "music/player.h"
 #include "sound/devices.h"
 #include "sound/mixer.h"
+#include "sound/random.h"
 #include "sound/slots.h"
 
 uint64_t render_frames_done;
@@ -9,6 +12,15 @@ static int render_width = 2;
 static int render_rate = 44100;
 
 static void render_sdinit() { sd_mix_init(render_rate); }
+
+void render_reset() {
+    random_reset();
+    pt_loader_reset();
+    pt_reset();
+    mix_reset();
+    mzx_reset();
+    sd_reset();
+}
 
 int render_setup(int rate) {
     render_rate = rate;
