@@ -14,6 +14,9 @@ int sd_dsp16_init(int rate, int, int);
 // driver hands over its mix_newhand before it opens the device, so that
 // sound output needs nothing from the music above it. Null at start.
 extern void (*sd_dsp16_callback)(void *userdata, uint8_t *stream, int len);
+// The SDL audio device's state back to its start values: no callback, rate
+// 44100, an empty request record. An open stream stays open.
+void sd_dsp16_reset();
 
 // No-sound device; cannot fail, returns 1.
 int sd_ns_init();
