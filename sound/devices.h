@@ -20,6 +20,12 @@ void sd_dsp16_reset();
 
 // No-sound device; cannot fail, returns 1.
 int sd_ns_init();
+
+// Offline device for tools that render to a file: no stream, and no control
+// operation does anything, except that sd_init prepares the mixer for rate
+// as the SDL device prepares it for its own. Whoever holds it takes buffers
+// by calling the stream callback itself. Cannot fail, returns 1.
+int sd_offline_init(int rate);
 void sd_nothing();  // a control operation that does nothing
 
 // What every device's set-up ends with: sd_init and sd_shutdown as given,
