@@ -3,7 +3,7 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "sound/mixer.h"
-#include "sound/random.h"
+#include "util/random.h"
 #include "sound/slots.h"
 
 uint64_t render_frames_done;
