@@ -19,6 +19,9 @@ constexpr int32_t video_total_frames = 573;
 
 extern video_record videot[10];
 extern int32_t nvid;
+// The records' playback positions are the catalogue's only changing state:
+// every record back at position 0.0, as the program starts.
+void videot_reset();
 
 // Grey TGA images held whole: 18-byte header, pixels, 26-byte footer.
 constexpr int32_t tga_header_bytes = 18;

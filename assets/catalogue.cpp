@@ -16,3 +16,7 @@ video_record videot[10] = {
 #undef CLIP
 
 int32_t nvid = 10;
+
+void videot_reset() {
+    for (video_record &v : videot) v.position = 0.0f;
+}

@@ -5,11 +5,10 @@
 // 44100 Hz, 16-bit. x_realtime is audio seconds per CPU second.
 #include "assets/assets.h"
 #include "music/driver.h"
+#include "music/loader.h"
 #include "music/player.h"
-#include "sound/random.h"
 #include "tools/render.h"
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <vector>
 #ifdef ORVALIS_HAVE_LIBXMP
 #include <xmp.h>
@@ -20,9 +19,8 @@ static std::vector<uint8_t> song_copy;
 
 // Loads a fresh copy of the song (the loader converts it in place).
 static void render_load() {
-    song_copy.assign(formula3, formula3 + formula3_size);
-    song_copy.resize(song_copy.size() + 16, 0);
-    random_reset();
+    song_copy = pt_guardedcopy(formula3, formula3_size);
+    render_reset();
     render_setup(render_rate);
     mzx_get(song_copy.data());
 }

@@ -6,10 +6,10 @@
 #include "demo/startup.h"
 #include "effects/video.h"
 #include "music/driver.h"
+#include "music/loader.h"
 #include "tools/render.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 static void BM_build_effect_tables(benchmark::State &state) {
@@ -35,11 +35,11 @@ static void BM_init_bit_table(benchmark::State &state) {
 BENCHMARK(BM_init_bit_table);
 
 static void BM_mzx_get(benchmark::State &state) {
-    std::vector<uint8_t> copy(formula3_size + 16, 0);
+    std::vector<uint8_t> copy;
     render_setup(44100);
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(copy.data(), formula3, formula3_size);
+        copy = pt_guardedcopy(formula3, formula3_size);
         state.ResumeTiming();
         benchmark::DoNotOptimize(mzx_get(copy.data()));
     }

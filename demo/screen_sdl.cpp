@@ -9,6 +9,8 @@ SDL_Surface *open_screen(int32_t scale, int fullscreen) {
     return SDL_SetVideoMode(screen_width * scale, screen_height * scale, 16, fullscreen ? SDL_FULLSCREEN : 0);
 }
 
+void screen_reset() { screen_scale = 1; }
+
 void init_palette(SDL_Surface *screen, int32_t step, int32_t offset) {
     for (int32_t g = 0; g < 256; g++) {
         Uint8 c = (Uint8)palette_level(g, step, offset);

@@ -7,6 +7,8 @@
 // 320 x scale by 240 x scale at 16 bits, full screen or in a window; from
 // then on every frame is shown enlarged scale times. nullptr on failure.
 SDL_Surface *open_screen(int32_t scale, int fullscreen);
+// Back to the start: frames are shown unenlarged until the next open_screen.
+void screen_reset();
 void init_palette(SDL_Surface *screen, int32_t step, int32_t offset);
 void clear_screen(SDL_Surface *screen);
 void blit_surface(SDL_Surface *screen, const uint8_t *frame);  // no flip

@@ -1,4 +1,5 @@
 #include "demo/startup.h"
+#include "assets/assets.h"
 #include "demo/frame.h"
 #include "demo/timeline.h"
 #include "effects/filter.h"
@@ -16,6 +17,7 @@ void build_effect_tables() {
 }
 
 void show_reset() {
+    videot_reset();
     video_reset();
     filter_reset();
     frame_reset();

@@ -3,7 +3,7 @@
 #include "assets/assets.h"
 #include "effects/frame_size.h"
 #include "effects/words.h"
-#include "sound/random.h"
+#include "util/random.h"
 #include <algorithm>
 #include <bit>
 

@@ -19,7 +19,6 @@ static uint8_t video_floor_weights[256];
 static uint8_t video_ceil_weights[256];
 
 void video_reset() {
-    for (video_record &v : videot) v.position = 0.0f;
     video_spd = 1.0f;
     video_dir = 1.0f;
     video_last_time = 0;

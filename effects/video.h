@@ -9,8 +9,9 @@
 extern float video_spd;  // 1.0 plays 25 frames per second
 extern float video_dir;  // 1.0 forward, -1.0 backward
 
-// Back to the start-up values: every clip of videot at frame 0, speed 1.0,
-// forward, the previous time 0. The bit table, once made, stays.
+// Back to the start-up values: speed 1.0, forward, the previous time 0. The
+// bit table, once made, stays; the clips' positions live in their records
+// (videot_reset).
 void video_reset();
 
 void video_turn_direction();

@@ -14,7 +14,6 @@
 #include "music/player.h"
 #include "sound/mixer.h"
 #include "sound/mixpass.h"
-#include "sound/random.h"
 #include "tools/render.h"
 #include <cstdint>
 #include <cstdlib>
@@ -55,10 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int options = size > 0 ? data[0] : 0;
 
     // The same start on every input: state that pt_init leaves alone too.
-    random_reset();
-    mzx_reset();
-    mix_reset();
-    pt_reset();
+    render_reset();
     int width = render_setup(options & 1 ? 22050 : 44100);
     pt_protracker = (options & 4) != 0;
     mix_endsilent = pt_protracker;

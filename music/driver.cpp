@@ -189,3 +189,11 @@ int mzx_init_silent() {
     mzx_bringup();
     return 1;
 }
+
+int mzx_init_offline(int rate) {
+    mzx_mode = rate >= 44100 ? 2 : 1;
+    sd_offline_init(rate);
+    mzx_bringup();
+    mix_done = mix_remainder = 0;
+    return 1;
+}

@@ -21,8 +21,12 @@ extern int cbhandles[mzx_maxcallbacks];
 
 int mzx_init();         // opens the device of mzx_soundmode; 1 when ready
 int mzx_init_silent();  // the no-sound device and the timer; always 1
+// The start of an offline render: the offline device at rate (44100 and up:
+// 16-bit mode 2, below: 8-bit mode 1), brought up, and no buffer begun nor
+// tick owed. The caller then calls mix_newhand for every buffer; always 1.
+int mzx_init_offline(int rate);
 // What follows a device's set-up in every start (mzx_init, mzx_init_silent,
-// the offline renderer): empties the callback registry, prepares the mixer
+// mzx_init_offline): empties the callback registry, prepares the mixer
 // through sd_init, sets the main volume 64 and calls sd_start.
 void mzx_bringup();
 int mzx_get(uint8_t *image);  // loads a module and resets the player

@@ -3,6 +3,7 @@
 #include "music/loader.h"
 #include "music/periods.h"
 #include "sound/slots.h"
+#include <algorithm>
 #include <cstring>
 
 int32_t pt_slen[32], pt_loops[32], pt_loope[32], pt_svol[32];
@@ -37,6 +38,22 @@ uint32_t rb_getword() {
 uint32_t rb_getbyte() { return rb_src[rb_ofs++]; }
 
 void rb_skip(int32_t n) { rb_ofs += n; }
+
+void pt_loader_reset() {
+    int32_t *samples[] = {pt_slen, pt_loops, pt_loope, pt_svol};
+    for (int32_t *a : samples) std::fill_n(a, 32, 0);
+    std::fill_n(pt_finetune, 32, 0);
+    pt_songlen = 0;
+    pt_repstart = 0;
+    std::fill_n(pt_order, 128, 0);
+    std::fill_n(pt_modid, 5, 0);
+    pt_channels = 0;
+    pt_lastpattern = 0;
+    std::fill_n(pt_patterns, 128, nullptr);
+    pt_errorstr = nullptr;
+    rb_src = nullptr;
+    rb_ofs = 0;
+}
 
 std::vector<uint8_t> pt_guardedcopy(const uint8_t *image, uint32_t size) {
     // One block of exactly this size: under the sanitizers a read past the

@@ -47,6 +47,11 @@ void pt_convertpattern(uint8_t *pattern);
 // 1 on success; 0 for an unknown tag, with pt_errorstr set.
 int pt_takemod(uint8_t *image);
 
+// Every loader global back to the value a fresh process starts with: the
+// sample, order and pattern tables zero (no pattern pointers), no tag, no
+// channels, no error, the read cursor on nothing. The tag table stays.
+void pt_loader_reset();
+
 // Zero bytes a module image needs after its last byte: its samples are
 // registered where they lie, and the mixer reads up to two bytes past a
 // sample's length (sound/slots.h), which for the last sample lie beyond

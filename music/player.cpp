@@ -4,7 +4,7 @@
 #include "music/commands.h"
 #include "music/loader.h"
 #include "music/periods.h"
-#include "sound/random.h"
+#include "util/random.h"
 #include "sound/slots.h"
 #include <algorithm>
 

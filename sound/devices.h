@@ -14,9 +14,18 @@ int sd_dsp16_init(int rate, int, int);
 // driver hands over its mix_newhand before it opens the device, so that
 // sound output needs nothing from the music above it. Null at start.
 extern void (*sd_dsp16_callback)(void *userdata, uint8_t *stream, int len);
+// The SDL audio device's state back to its start values: no callback, rate
+// 44100, an empty request record. An open stream stays open.
+void sd_dsp16_reset();
 
 // No-sound device; cannot fail, returns 1.
 int sd_ns_init();
+
+// Offline device for tools that render to a file: no stream, and no control
+// operation does anything, except that sd_init prepares the mixer for rate
+// as the SDL device prepares it for its own. Whoever holds it takes buffers
+// by calling the stream callback itself. Cannot fail, returns 1.
+int sd_offline_init(int rate);
 void sd_nothing();  // a control operation that does nothing
 
 // What every device's set-up ends with: sd_init and sd_shutdown as given,

@@ -22,6 +22,12 @@ void sd_dsp16_fillspec(int rate) {
     sd_dsp16_spec.userdata = nullptr;
 }
 
+void sd_dsp16_reset() {
+    sd_dsp16_callback = nullptr;
+    sd_dsp16_rate = 44100;
+    std::memset(&sd_dsp16_spec, 0, sizeof sd_dsp16_spec);
+}
+
 static void sd_dsp16_sdinit() { sd_mix_init(sd_dsp16_rate); }
 static void sd_dsp16_shutdown() { SDL_CloseAudio(); }
 

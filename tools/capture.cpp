@@ -8,7 +8,6 @@
 #include "music/loader.h"
 #include "music/player.h"
 #include "sound/mixer.h"
-#include "sound/random.h"
 #include "tools/options.h"
 #include "tools/outfile.h"
 #include "tools/png.h"
@@ -49,11 +48,8 @@ static uint8_t *fresh_song() {
 
 void capture_begin() {
     // Everything a fresh process starts with.
-    random_reset();
+    render_reset();
     show_reset();
-    mzx_reset();
-    mix_reset();
-    pt_reset();
 
     build_effect_tables();
     render_setup(44100);

@@ -4,7 +4,6 @@
 #include "music/player.h"
 #include "sound/mixer.h"
 #include "sound/mixpass.h"
-#include "sound/random.h"
 #include "sound/slots.h"
 #include "tools/modfile.h"
 #include "tools/options.h"
@@ -307,10 +306,7 @@ static void write_captured(wav_writer *wav, pass *p) {
 // every pass plays the same; false with a message in err on failure.
 static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     std::vector<uint8_t> image = mod.bytes;
-    random_reset();
-    mzx_reset();
-    mix_reset();
-    pt_reset();
+    render_reset();
     int width = render_setup(p.rate);
     pt_protracker = p.protracker;
     mix_endsilent = p.protracker;
@@ -428,11 +424,17 @@ static bool render_pass(const module_file &mod, pass &p, std::string *err) {
     return true;
 }
 
-static int modrender_run(int argc, char **argv) {
+// What the command line asks for.
+struct request {
     std::string in, out, log_path;
     int rate = 44100;
     double seconds = 0.0, gain_db = 0.0;
     bool protracker = false, gain_given = false;
+};
+
+// Reads the command line into r: -1 to go on, else the exit status (0 after
+// --help, 2 after a message for a bad argument).
+static int read_arguments(int argc, char **argv, request *r) {
     int positional = 0;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -446,27 +448,27 @@ static int modrender_run(int argc, char **argv) {
                 std::fprintf(stderr, "modrender: --rate must be 44100 or 22050, not %s\n", v.c_str());
                 return 2;
             }
-            rate = std::atoi(v.c_str());
+            r->rate = std::atoi(v.c_str());
         } else if (a == "--seconds" && has_value) {
             if (!option_number("modrender", "--seconds", argv[++i], 0.0, 86400.0, true,
-                               "a number above 0 and at most 86400", &seconds))
+                               "a number above 0 and at most 86400", &r->seconds))
                 return 2;
         } else if (a == "--gain" && has_value) {
-            gain_given = true;
+            r->gain_given = true;
             if (!option_number("modrender", "--gain", argv[++i], -60.0, 24.0, false, "decibels from -60 to 24",
-                               &gain_db))
+                               &r->gain_db))
                 return 2;
         } else if (a == "--protracker") {
-            protracker = true;
+            r->protracker = true;
         } else if (a == "--ticks-log" && has_value) {
-            log_path = argv[++i];
+            r->log_path = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "modrender: unknown option or missing value: %s\n%s", a.c_str(), usage);
             return 2;
         } else if (positional == 0) {
-            in = a, positional++;
+            r->in = a, positional++;
         } else if (positional == 1) {
-            out = a, positional++;
+            r->out = a, positional++;
         } else {
             std::fprintf(stderr, "modrender: too many arguments\n%s", usage);
             return 2;
@@ -477,56 +479,70 @@ static int modrender_run(int argc, char **argv) {
         return 2;
     }
     // Each output is renamed into place at the end: one would replace the other.
-    if (!log_path.empty() && out_same(log_path, out)) {
-        std::fprintf(stderr, "modrender: --ticks-log and the WAV both name %s\n", log_path.c_str());
+    if (!r->log_path.empty() && out_same(r->log_path, r->out)) {
+        std::fprintf(stderr, "modrender: --ticks-log and the WAV both name %s\n", r->log_path.c_str());
         return 2;
     }
+    return -1;
+}
 
-    module_file mod;
+// Reads the module, then checks both outputs before either is opened or
+// anything rendered; false after a message.
+static bool read_module(const request &r, module_file *mod) {
     std::string err;
-    if (!module_file_read(in, &mod, &err)) {
+    if (!module_file_read(r.in, mod, &err) || (!r.log_path.empty() && !out_check(r.log_path, r.in.c_str(), &err)) ||
+        !out_check(r.out, r.in.c_str(), &err)) {
         std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        return 1;
+        return false;
     }
-    // Both outputs are checked before either is opened or anything rendered.
-    if ((!log_path.empty() && !out_check(log_path, in.c_str(), &err)) || !out_check(out, in.c_str(), &err)) {
-        std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        return 1;
-    }
-    pass p = {in, out, log_path, rate, seconds, protracker, gain_db, true};
-    // Without --gain a render that would clip is made with the gain that
-    // leaves 1 dB of room instead. A 16-bit render is kept in memory and
-    // scaled at its end; an 8-bit one, whose samples have lost the low bits
-    // that scaling needs, is rendered again: to an output that can be taken
-    // back (a file, written under a temporary name) it is written at once
-    // and abandoned if the mix clipped, and a stream is measured by a silent
-    // pass first.
+    return true;
+}
+
+// render_pass, with its message printed on failure (a pass abandoned for
+// clipping fails with none).
+static bool render_pass_said(const module_file &mod, pass &p) {
+    std::string err;
+    if (render_pass(mod, p, &err)) return true;
+    if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
+    return false;
+}
+
+// Renders and writes the outputs. Without --gain a render that would clip
+// is made with the gain that leaves 1 dB of room instead. A 16-bit render
+// is kept in memory and scaled at its end; an 8-bit one, whose samples have
+// lost the low bits that scaling needs, is rendered again: to an output that
+// can be taken back (a file, written under a temporary name) it is written
+// at once and abandoned if the mix clipped, and a stream is measured by a
+// silent pass first. False after a message.
+static bool render_with_room(const module_file &mod, const request &r, pass *p) {
     bool can_retry = true;
-    p.capture = !gain_given && rate == 44100;
-    if (!gain_given && !p.capture && !out_replaceable(out)) {
-        p.write = false;
-        if (!render_pass(mod, p, &err)) {
-            std::fprintf(stderr, "modrender: %s\n", err.c_str());
-            return 1;
-        }
-        p.gain_db = room_gain();
-        p.write = true;
+    p->capture = !r.gain_given && r.rate == 44100;
+    if (!r.gain_given && !p->capture && !out_replaceable(r.out)) {
+        p->write = false;
+        if (!render_pass_said(mod, *p)) return false;
+        p->gain_db = room_gain();
+        p->write = true;
         can_retry = false;
     }
-    p.keep_if_clipped = gain_given || p.capture || !can_retry;
-    if (!render_pass(mod, p, &err)) {
-        if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
-        return 1;
+    p->keep_if_clipped = r.gain_given || p->capture || !can_retry;
+    if (!render_pass_said(mod, *p)) return false;
+    if (!p->written) {
+        p->gain_db = room_gain();
+        p->keep_if_clipped = true;
+        if (!render_pass_said(mod, *p)) return false;
     }
-    if (!p.written) {
-        p.gain_db = room_gain();
-        p.keep_if_clipped = true;
-        if (!render_pass(mod, p, &err)) {
-            if (!err.empty()) std::fprintf(stderr, "modrender: %s\n", err.c_str());
-            return 1;
-        }
-    }
-    if (p.gain_db != gain_db)
+    return true;
+}
+
+static int modrender_run(int argc, char **argv) {
+    request r;
+    int status = read_arguments(argc, argv, &r);
+    if (status >= 0) return status;
+    module_file mod;
+    if (!read_module(r, &mod)) return 1;
+    pass p = {r.in, r.out, r.log_path, r.rate, r.seconds, r.protracker, r.gain_db, true};
+    if (!render_with_room(mod, r, &p)) return 1;
+    if (p.gain_db != r.gain_db)
         std::fprintf(stderr, "modrender: the mix would clip; rendered at gain %+.1f dB (1 dB of room)\n", p.gain_db);
     report(stderr, p.kept);
     return 0;

@@ -1,26 +1,27 @@
 #include "tools/render.h"
 #include "music/driver.h"
-#include "sound/devices.h"
+#include "music/loader.h"
+#include "music/player.h"
 #include "sound/mixer.h"
+#include "util/random.h"
 #include "sound/slots.h"
 
 uint64_t render_frames_done;
 static int render_width = 2;
-static int render_rate = 44100;
 
-static void render_sdinit() { sd_mix_init(render_rate); }
+void render_reset() {
+    random_reset();
+    pt_loader_reset();
+    pt_reset();
+    mix_reset();
+    mzx_reset();
+    sd_reset();
+}
 
 int render_setup(int rate) {
-    render_rate = rate;
     render_width = rate >= 44100 ? 2 : 1;
-    // The offline device: what the SDL device installs, without a stream.
-    sd_ns_init();
-    sd_init = render_sdinit;
-    mzx_mode = render_width == 2 ? 2 : 1;
-    mzx_bringup();
+    mzx_init_offline(rate);
     mzx_setrate(41);
-    mix_done = 0;
-    mix_remainder = 0;
     render_frames_done = 0;
     return render_width;
 }

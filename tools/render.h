@@ -6,6 +6,12 @@
 
 constexpr int render_buffer_frames = 2048;
 
+// Every unit the offline render goes through back to the state a fresh
+// process starts with: the random source, the loader, the player, the mixer,
+// the driver and the slots, each through its own reset. A render after it
+// plays as the first render of a process does.
+void render_reset();
+
 // Prepares the mixer and driver for the rate (44100: 16-bit, 22050: 8-bit)
 // at 41 ticks per second; returns the bytes per output frame (2 or 1).
 // Load the song with mzx_get afterwards.

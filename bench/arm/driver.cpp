@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -118,7 +119,9 @@ void run_frames(int32_t frames) {
     }
 }
 
-uint8_t song[formula3_size + 16];
+// The song as a file reader would hand it over (the loader converts it in
+// place, so each use takes a fresh copy).
+std::vector<uint8_t> song;
 
 void run_audio() {
     static int16_t out[tick_samples];
@@ -129,10 +132,10 @@ void run_audio() {
         count_end_as("mix4");
     }
 
-    std::memcpy(song, formula3, formula3_size);
+    song = pt_guardedcopy(formula3, formula3_size);
     sd_mix_setfunctions();
     sd_mix_init(44100);
-    if (!pt_takemod(song)) {
+    if (!pt_takemod(song.data())) {
         std::fprintf(stderr, "orvalis-armbench: the embedded song does not load: %s\n", pt_errorstr);
         std::exit(1);
     }
@@ -145,9 +148,9 @@ void run_audio() {
     }
 
     static uint8_t stream[render_buffer_frames * 2];
-    std::memcpy(song, formula3, formula3_size);
+    song = pt_guardedcopy(formula3, formula3_size);
     render_setup(44100);
-    mzx_get(song);
+    mzx_get(song.data());
     for (int32_t i = 0, last = INT32_MIN; i < song_most_buffers && mzx_position() >= last; i++) {
         last = mzx_position();
         count_begin();

@@ -32,6 +32,7 @@ struct VideoState {
 // no tunnel (the video drawn over).
 TEST(Pipeline, TunnelAndVideoDrawWhatTheyDrawInTurn) {
     init_tunneli();
+    videot_reset();
     video_reset();
     struct Case {
         bool tunnel, video_off;
@@ -64,6 +65,7 @@ TEST(Pipeline, TunnelAndVideoDrawWhatTheyDrawInTurn) {
             EXPECT_EQ(video_previous_time(), after.previous);
         }
     }
+    videot_reset();
     video_reset();
 }
 

@@ -8,6 +8,7 @@
 TEST(ScreenSdl, GreyRampPaletteAndLetterboxedFrame) {
     SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
     ASSERT_NE(s, nullptr);
+    screen_reset();  // a memory surface of the plain size, whatever was opened before
     init_palette(s, 1, 0);
     EXPECT_EQ(palette_table[0], 0);
     EXPECT_EQ(palette_table[255], 0xFFFF);

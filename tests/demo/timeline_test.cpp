@@ -10,9 +10,13 @@ namespace {
 struct Timeline : ::testing::Test {
     void SetUp() override {
         timeline_reset();
+        videot_reset();
         video_reset();
     }
-    void TearDown() override { video_reset(); }
+    void TearDown() override {
+        videot_reset();
+        video_reset();
+    }
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "effects/frame_size.h"
 #include "effects/text.h"
 #include "assets/assets.h"
-#include "sound/random.h"
+#include "util/random.h"
 #include <gtest/gtest.h>
 #include <vector>
 

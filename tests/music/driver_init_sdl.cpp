@@ -15,7 +15,7 @@ struct DriverInit : ::testing::Test {
     const char *mode = mzx_soundmode;
     void SetUp() override {
         reset_sound();
-        sd_dsp16_callback = nullptr;
+        sd_dsp16_reset();
     }
     void TearDown() override {
         mzx_soundmode = mode;

@@ -4,6 +4,7 @@
 #include "music/player.h"
 #include "sound/devices.h"
 #include "sound/mixer.h"
+#include "sound/slots.h"
 #include "tests/music/songfix.h"
 #include <gtest/gtest.h>
 #include <vector>
@@ -14,11 +15,8 @@ void record_tick() { tick_frames.push_back(mix_done); }
 
 // A silent song on the mixer, the driver in the given mode at 41 ticks/s.
 void start_driver(int mode, const mb_module &m) {
-    sd_ns_init();
-    sd_mix_init(mode == 2 ? 44100 : 22050);
-    mzx_mode = mode;
+    mzx_init_offline(mode == 2 ? 44100 : 22050);
     mzx_setrate(41);
-    mix_done = mix_remainder = 0;
     std::vector<uint8_t> built = mb_build(m);
     std::vector<uint8_t> &img = fix_image();
     img = pt_guardedcopy(built.data(), (uint32_t)built.size());
@@ -195,6 +193,30 @@ TEST_F(Driver, SyncMatchTestsEveryChannelOfTheCurrentRow) {
     EXPECT_EQ(mzx_syncmatch(&even_rows), 0);
     for (int i = 0; i < 6; i++) mzx_tick();
     EXPECT_EQ(mzx_syncmatch(&even_rows), 1);
+}
+
+// The offline start sets up what the SDL device would, whatever a previous
+// render left behind: the mode of the rate, the mixer at that rate, the
+// main volume, no callbacks, no buffer begun and no tick owed.
+TEST_F(Driver, OfflineStartIsTheSdlStartWithoutAStream) {
+    struct Case {
+        int rate, mode;
+    };
+    const Case cases[] = {{44100, 2}, {22050, 1}, {48000, 2}};
+    for (const Case &c : cases) {
+        mzx_mode = 0;
+        mzx_cbcount = 5;
+        mix_done = mix_remainder = 7;
+        mix_mainvolume = 10;
+        ASSERT_EQ(mzx_init_offline(c.rate), 1);
+        EXPECT_EQ(mzx_mode, c.mode) << c.rate;
+        EXPECT_EQ(mix_rate, c.rate) << c.rate << ": sd_init ran";
+        EXPECT_EQ(mix_mainvolume, 64) << c.rate;
+        EXPECT_EQ(mzx_cbcount, 0) << c.rate;
+        EXPECT_EQ(mix_done, 0) << c.rate;
+        EXPECT_EQ(mix_remainder, 0) << c.rate;
+        EXPECT_STREQ(sd_devicename, "offline mixer");
+    }
 }
 
 TEST_F(Driver, ResetGivesBackTheStartUpState) {

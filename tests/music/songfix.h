@@ -21,6 +21,7 @@ inline int fix_load(const mb_module &m) {
     rec_install();
     std::vector<uint8_t> built = mb_build(m);
     fix_image() = pt_guardedcopy(built.data(), (uint32_t)built.size());
+    pt_loader_reset();
     pt_reset();
     int ok = pt_takemod(fix_image().data());
     if (ok) pt_init();

@@ -1,7 +1,7 @@
 // The layers hold: every unit includes only from its own folder and the
 // folders below it, so the show's libraries link in one direction and the
 // ground floor can be reused (and tested) without what sits on it.
-//   assets -> sound -> music -> effects -> demo -> tools
+//   util -> assets -> sound -> music -> effects -> demo -> tools
 // tests/, bench/ and fuzz/ sit beside the tree and may include anything.
 // assets/gen/ holds the programs that make the media at build time, not
 // code linked into the show: they count as tools.
@@ -16,7 +16,7 @@
 
 namespace {
 
-const char *const layer_order[] = {"assets", "sound", "music", "effects", "demo", "tools"};
+const char *const layer_order[] = {"util", "assets", "sound", "music", "effects", "demo", "tools"};
 constexpr int layer_count = sizeof layer_order / sizeof layer_order[0];
 constexpr int layer_none = -1;  // outside the layers: may include anything
 
@@ -73,7 +73,8 @@ TEST(Layers, IncludesFromAboveAreFound) {
     } cases[] = {
         {"sound/devices_sdl.cpp", "#include \"sound/slots.h\"\n#include \"music/driver.h\"\n", 1},
         {"assets/catalogue.cpp", "#include \"effects/maf.h\"", 1},
-        {"effects/text.cpp", "#include \"sound/random.h\"\n#include \"assets/assets.h\"", 0},
+        {"util/random.cpp", "#include \"assets/assets.h\"", 1},
+        {"effects/text.cpp", "#include \"util/random.h\"\n#include \"assets/assets.h\"", 0},
         {"music/player.cpp", "  #  include \"demo/frame.h\"  // indented", 1},
         {"demo/show_web.cpp", "#include \"tools/png.h\"", 1},
         {"demo/show.cpp", "#include \"../tools/png.h\"", 1},

@@ -1,6 +1,6 @@
 // The generator must give exactly the numbers glibc's rand() gives: the
 // frames and the song are compared byte for byte across platforms.
-#include "sound/random.h"
+#include "util/random.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sound/random.h"
+#include "util/random.h"
 
 namespace {
 
