@@ -223,12 +223,10 @@ struct capture_options {
 // -1 when the run goes on, otherwise the exit status (0 after --help).
 static int capture_parse(int argc, char **argv, capture_options *o) {
     for (int i = 1; i < argc; i++) {
+        if (option_help(argv[i], capture_usage)) return 0;
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
-        if (a == "-h" || a == "--help") {
-            std::fputs(capture_usage, stdout);
-            return 0;
-        } else if (a == "--out" && has_value) {
+        if (a == "--out" && has_value) {
             o->out_dir = argv[++i];
         } else if (a == "--sheet" && has_value) {
             o->sheet_path = argv[++i];

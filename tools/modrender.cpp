@@ -437,12 +437,10 @@ struct request {
 static int read_arguments(int argc, char **argv, request *r) {
     int positional = 0;
     for (int i = 1; i < argc; i++) {
+        if (option_help(argv[i], usage)) return 0;
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
-        if (a == "-h" || a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (a == "--rate" && has_value) {
+        if (a == "--rate" && has_value) {
             std::string v = argv[++i];
             if (v != "44100" && v != "22050") {
                 std::fprintf(stderr, "modrender: --rate must be 44100 or 22050, not %s\n", v.c_str());

@@ -2,6 +2,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+bool option_help(const char *text, const char *usage) {
+    if (std::strcmp(text, "-h") != 0 && std::strcmp(text, "--help") != 0) return false;
+    std::fputs(usage, stdout);
+    return true;
+}
 
 static bool option_refused(const char *tool, const char *option, const char *text, const char *what) {
     std::fprintf(stderr, "%s: %s needs %s, not %s\n", tool, option, what, text);

@@ -178,15 +178,13 @@ int soak_main(int argc, char **argv) {
     double seconds = soak_full_seconds;
     const char *path = nullptr;
     for (int i = 1; i < argc; i++) {
+        if (option_help(argv[i], soak_usage)) return 0;
         std::string a = argv[i];
         if ((a == "--hours" || a == "--seconds") && i + 1 < argc) {
             double v;
             if (!option_number("soak", a.c_str(), argv[++i], 0.0, 1000.0 * 3600.0, true, "a positive number", &v))
                 return 2;
             seconds = a == "--hours" ? v * 3600.0 : v;
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(soak_usage, stdout);
-            return 0;
         } else if (a[0] != '-' && !path) {
             path = argv[i];
         } else {

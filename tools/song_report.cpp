@@ -1,4 +1,5 @@
 #include "tools/song_report.h"
+#include "tools/options.h"
 #include "tools/songstats.h"
 #include <cstdio>
 #include <cstring>
@@ -87,11 +88,9 @@ int song_report_main(int argc, char **argv) {
     std::vector<std::string> files;
     bool blocks = false;
     for (int i = 1; i < argc; i++) {
+        if (option_help(argv[i], usage)) return 0;
         std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (a == "--blocks") {
+        if (a == "--blocks") {
             blocks = true;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "song-report: unknown option %s\n%s", a.c_str(), usage);
