@@ -67,14 +67,28 @@ static void draw_thump(int32_t n, double fs, const syn_thump *d) {
     }
 }
 
+// A drum that is one thump at note 48's rate, with a short attack and a fade.
+struct thump_drum {
+    int slot;
+    const char *name;
+    int32_t n;
+    const syn_thump *thump;
+    uint32_t seed;
+    int32_t attack, fade, volume;
+    double peak;
+};
+
+static int make_thump_drum(const thump_drum &d) {
+    syn_seed(d.seed);
+    draw_thump(d.n, syn_rate(48), d.thump);
+    syn_attack(d.n, d.attack);
+    syn_fade_out(d.n, d.fade);
+    return syn_store(d.slot, d.name, d.n, 0, 0, d.volume, 0, 48, d.peak);
+}
+
 static int make_kick() {
-    const int32_t n = 7000;
     static const syn_thump kick = {44.0, 150.0, 0.032, 300.0, 0.004, 0.22, 4000.0, 0.6, 0.003, 3.0};
-    syn_seed(101);
-    draw_thump(n, syn_rate(48), &kick);
-    syn_attack(n, 10);
-    syn_fade_out(n, 1200);
-    return syn_store(S_KICK, "kick", n, 0, 0, 32, 0, 48, 127.0);
+    return make_thump_drum({S_KICK, "kick", 7000, &kick, 101, 10, 1200, 32, 127.0});
 }
 
 static int make_snare() {
@@ -436,13 +450,8 @@ static int make_choir() {
 }
 
 static int make_tom() {
-    const int32_t n = 9000;
     static const syn_thump tom = {90.0, 80.0, 0.06, 0.0, 1.0, 0.22, 3000.0, 0.3, 0.006, 1.5};
-    syn_seed(2323);
-    draw_thump(n, syn_rate(48), &tom);
-    syn_attack(n, 8);
-    syn_fade_out(n, 2000);
-    return syn_store(S_TOM, "tom", n, 0, 0, 40, 0, 48, 124.0);
+    return make_thump_drum({S_TOM, "tom", 9000, &tom, 2323, 8, 2000, 40, 124.0});
 }
 
 static int make_ride() {
