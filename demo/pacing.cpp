@@ -13,6 +13,14 @@ int screen_fullscreen(int argc, const char *const *argv) {
     return only_w != ends_w ? 1 : 0;
 }
 
+show_request show_request_args(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return show_request_help;
+        if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) return show_request_version;
+    }
+    return show_request_none;
+}
+
 int screen_mode_args(int argc, const char *const *argv, screen_mode *mode, const char **bad) {
     std::vector<const char *> rest;
     mode->scale = 1;

@@ -1,4 +1,5 @@
-// The screen-mode rule of the command line and the frame loop's clock:
+// The command line (its screen-mode rule, a request for the usage or the
+// version) and the frame loop's clock:
 // whole 20 ms demo ticks since the start time, and when a frame is due.
 #pragma once
 #include <cstdint>
@@ -6,6 +7,12 @@
 // 1 for full screen: exactly one of "the only argument is -w" and "the
 // program's name ends in a lower-case w" holds.
 int screen_fullscreen(int argc, const char *const *argv);
+
+// What an argument asks instead of the show: -h or --help the usage, -V or
+// --version the version. The first such argument counts; every other
+// argument is the show's.
+enum show_request { show_request_none, show_request_help, show_request_version };
+show_request show_request_args(int argc, const char *const *argv);
 
 // What the command line asks of the screen: "--scale N" (anywhere, the last
 // one counting) enlarges the window N times, 1..screen_scale_max, default 1;

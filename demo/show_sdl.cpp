@@ -7,6 +7,7 @@
 #include "demo/startup.h"
 #include "music/driver.h"
 #include "sound/slots.h"
+#include "util/version.h"
 #include <SDL.h>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,19 @@ static void end_if_stopped() {
     std::raise(stop_signal);
 }
 
+static const char usage[] =
+    "usage: orvalis [-w] [--scale N]\n"
+    "       orvalis --help | --version\n"
+    "\n"
+    "The show: a real-time demo in 320x200 grey to its own tracker song, which\n"
+    "ends by itself when the song does.\n"
+    "-w          full screen (a program named with a final w: windowed)\n"
+    "--scale N   a window N times as large, N = 1 to 6\n"
+    "-h, --help  this text;  -V, --version  the version\n"
+    "Keys: Return restarts the animation, Space reverses it, Up/Down faster or\n"
+    "slower, F1 feedback trails, F2 blur, F3 block brightening, F4 film strip;\n"
+    "Escape or a mouse button ends the show.\n";
+
 static SDL_Surface *screen;
 static void present(const uint8_t *frame) { show_frame(screen, frame); }
 
@@ -47,6 +61,16 @@ int show_main(int argc, char **argv) {
     // Closed, descriptor 1 would be taken by the X connection, and the
     // start-up lines would go into its socket.
     fill_closed_std_streams();
+    switch (show_request_args(argc, argv)) {
+        case show_request_help:
+            std::fputs(usage, stdout);
+            return 0;
+        case show_request_version:
+            std::printf("orvalis %s\n", orvalis_version);
+            return 0;
+        case show_request_none:
+            break;
+    }
     // Start-up lines should show as they happen, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::puts("Orvalis...");

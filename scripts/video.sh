@@ -6,6 +6,7 @@ set -euo pipefail
 usage() {
     cat <<'EOF'
 usage: scripts/video.sh OUT.mp4|OUT.webm|OUT.mkv [--scale N] [--from POS] [--to POS]
+       scripts/video.sh --help | --version
 
 Renders the show offline (build/bin/orvalis-capture, the same frames and sound
 as a live run on an ideal clock) and encodes it:
@@ -64,6 +65,16 @@ out="" scale=3 range=()
 while [ $# -gt 0 ]; do
     case $1 in
         -h|--help) usage; exit 0 ;;
+        -V|--version)
+            # Installed, the capture tool beside the script knows the version;
+            # in the source tree the project's CMakeLists.txt names it.
+            if [ "$(basename "$0")" = orvalis-video ]; then
+                v=$("$(dirname "$0")/orvalis-capture" --version) || exit 1
+                echo "orvalis-video ${v#orvalis-capture }"
+            else
+                sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/orvalis-video \1/p' "$(dirname "$0")/../CMakeLists.txt"
+            fi
+            exit 0 ;;
         --scale|--from|--to)
             [ $# -ge 2 ] || die "$1 needs a value" 2
             [[ $2 =~ ^[0-9]+$ ]] && [ ${#2} -le 6 ] || die "$1 needs a whole number, not '$2'" 2

@@ -144,6 +144,7 @@ static void draw_number(uint8_t *rgb, int32_t width, int32_t x, int32_t y, int32
 static const char capture_usage[] =
     "usage: orvalis-capture [--out DIR] [--from POS] [--to POS] [--every N]\n"
     "                       [--sheet FILE.png] [--wav FILE.wav] [--y4m FILE|-] [--clip]\n"
+    "       orvalis-capture --help | --version\n"
     "\n"
     "Renders the show offline, deterministically and faster than real time, through\n"
     "the show's own timeline, effect pipeline and blit. Only the clock, the audio\n"
@@ -223,7 +224,7 @@ struct capture_options {
 // -1 when the run goes on, otherwise the exit status (0 after --help).
 static int capture_parse(int argc, char **argv, capture_options *o) {
     for (int i = 1; i < argc; i++) {
-        if (option_help(argv[i], capture_usage)) return 0;
+        if (option_info("orvalis-capture", argv[i], capture_usage)) return 0;
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
         if (a == "--out" && has_value) {

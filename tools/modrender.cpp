@@ -26,6 +26,7 @@
 static const char usage[] =
     "usage: modrender IN.mod OUT.wav [--rate 44100|22050] [--seconds S] [--protracker]\n"
     "                 [--gain DB] [--ticks-log FILE]\n"
+    "       modrender --help | --version\n"
     "\n"
     "Renders a 4- to 32-channel MOD file to a mono WAV (16-bit at 44100 Hz, 8-bit\n"
     "at 22050 Hz) through the show's player, mixer and audio callback, 41 player\n"
@@ -437,7 +438,7 @@ struct request {
 static int read_arguments(int argc, char **argv, request *r) {
     int positional = 0;
     for (int i = 1; i < argc; i++) {
-        if (option_help(argv[i], usage)) return 0;
+        if (option_info("modrender", argv[i], usage)) return 0;
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
         if (a == "--rate" && has_value) {

@@ -1,13 +1,20 @@
 #include "tools/options.h"
+#include "util/version.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-bool option_help(const char *text, const char *usage) {
-    if (std::strcmp(text, "-h") != 0 && std::strcmp(text, "--help") != 0) return false;
-    std::fputs(usage, stdout);
-    return true;
+bool option_info(const char *tool, const char *text, const char *usage) {
+    if (std::strcmp(text, "-h") == 0 || std::strcmp(text, "--help") == 0) {
+        std::fputs(usage, stdout);
+        return true;
+    }
+    if (std::strcmp(text, "-V") == 0 || std::strcmp(text, "--version") == 0) {
+        std::printf("%s %s\n", tool, orvalis_version);
+        return true;
+    }
+    return false;
 }
 
 static bool option_refused(const char *tool, const char *option, const char *text, const char *what) {

@@ -5,9 +5,10 @@
 #pragma once
 #include <cstdint>
 
-// True when text asks for the tool's usage (-h or --help): prints usage on
-// standard output, and the tool exits with status 0.
-bool option_help(const char *text, const char *usage);
+// True when text asks for the tool's usage (-h or --help) or its version (-V
+// or --version): prints usage, or "TOOL VERSION", on standard output, and the
+// tool exits with status 0.
+bool option_info(const char *tool, const char *text, const char *usage);
 
 // A whole decimal number from lo to hi.
 bool option_int(const char *tool, const char *option, const char *text, int32_t lo, int32_t hi, const char *what,

@@ -168,6 +168,7 @@ bool soak_run(uint8_t *image, double seconds, soak_report *r, std::string *err) 
 
 static const char soak_usage[] =
     "usage: soak [--hours H | --seconds S] [FILE.mod]\n"
+    "       soak --help | --version\n"
     "\n"
     "Renders H hours (default 24) of the song, or of a module file, at 44100 Hz\n"
     "through the show's audio callback, and checks that its order/row/tick\n"
@@ -178,7 +179,7 @@ int soak_main(int argc, char **argv) {
     double seconds = soak_full_seconds;
     const char *path = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (option_help(argv[i], soak_usage)) return 0;
+        if (option_info("soak", argv[i], soak_usage)) return 0;
         std::string a = argv[i];
         if ((a == "--hours" || a == "--seconds") && i + 1 < argc) {
             double v;

@@ -10,6 +10,7 @@
 
 static const char *usage =
     "usage: song-report RENDER.wav TICKS.log [--blocks]\n"
+    "       song-report --help | --version\n"
     "RENDER.wav and TICKS.log are what `modrender SONG.mod RENDER.wav --ticks-log\n"
     "TICKS.log` writes (16-bit mono at 44100 Hz, one tick every 1075 frames).\n"
     "Prints one figure a line as `name value`: clipped samples, sample and true\n"
@@ -88,7 +89,7 @@ int song_report_main(int argc, char **argv) {
     std::vector<std::string> files;
     bool blocks = false;
     for (int i = 1; i < argc; i++) {
-        if (option_help(argv[i], usage)) return 0;
+        if (option_info("song-report", argv[i], usage)) return 0;
         std::string a = argv[i];
         if (a == "--blocks") {
             blocks = true;

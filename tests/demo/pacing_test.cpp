@@ -3,6 +3,34 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+// Only the four exact spellings ask for the usage or the version, anywhere on
+// the line, the first one counting; the program's own name never does.
+TEST(ShowRequest, HelpAndVersionOnlyByTheirSpellings) {
+    struct Case {
+        std::vector<const char *> argv;
+        show_request asked;
+    };
+    const Case cases[] = {
+        {{"orvalis"}, show_request_none},
+        {{"orvalis", "-w"}, show_request_none},
+        {{"--help"}, show_request_none},
+        {{"orvalis", "--help"}, show_request_help},
+        {{"orvalis", "-h"}, show_request_help},
+        {{"orvalis", "--version"}, show_request_version},
+        {{"orvalis", "-V"}, show_request_version},
+        {{"orvalis", "-w", "--scale", "2", "-V"}, show_request_version},
+        {{"orvalis", "--version", "--help"}, show_request_version},
+        {{"orvalis", "-h", "-V"}, show_request_help},
+        {{"orvalis", "-v"}, show_request_none},
+        {{"orvalis", "-H"}, show_request_none},
+        {{"orvalis", "--helpme"}, show_request_none},
+        {{"orvalis", "help"}, show_request_none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(show_request_args((int)c.argv.size(), c.argv.data()), c.asked)
+            << c.argv[0] << " " << (c.argv.size() > 1 ? c.argv[1] : "");
+}
+
 TEST(ScreenMode, ExactlyOneOfDashWAndNameEndingInW) {
     struct Case {
         std::vector<const char *> argv;

@@ -1,0 +1,3 @@
+#include "util/version.h"
+
+const char orvalis_version[] = ORVALIS_VERSION;
