@@ -1,5 +1,6 @@
 #include "demo/screen_sdl.h"
 #include "demo/blit.h"
+#include <cstdlib>
 #include <cstring>
 
 static int32_t screen_scale = 1;
@@ -36,4 +37,12 @@ void blit_surface(SDL_Surface *screen, const uint8_t *frame) {
 void show_frame(SDL_Surface *screen, const uint8_t *frame) {
     blit_surface(screen, frame);
     SDL_Flip(screen);
+}
+
+const char *screen_text_fallback() {
+    const char *chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return nullptr;
+    static char name[32];
+    if (!SDL_VideoDriverName(name, sizeof name)) return nullptr;
+    return std::strcmp(name, "aalib") == 0 || std::strcmp(name, "caca") == 0 ? name : nullptr;
 }

@@ -92,6 +92,17 @@ int show_main(int argc, char **argv) {
         }
     }
 
+    // Without a display SDL would draw the frames as text on the terminal,
+    // flooding it with escape codes: say why there is no show instead.
+    if (const char *text = screen_text_fallback()) {
+        std::fprintf(stderr,
+                     "orvalis: no display to show on (SDL would draw on the terminal with its %s driver); "
+                     "set DISPLAY, or SDL_VIDEODRIVER=dummy to run headless\n",
+                     text);
+        SDL_Quit();
+        return 1;
+    }
+
     open_pad();
 
     if (!show_load_music())

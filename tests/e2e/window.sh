@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The show in a real X server: its window, the letterbox, the keys and mouse
-# that end it, a close request that does not; and the error without X.
+# that end it, a close request that does not; and the errors without X.
 set -u
 . "$(dirname "$0")/lib.bash" "$1"
 
@@ -9,6 +9,15 @@ SDL_VIDEODRIVER=x11 DISPLAY= SDL_AUDIODRIVER=dummy timeout 20 "$BIN" >/dev/null 
 rc=$?
 [ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "no-display run returned $rc"
 grep -q "orvalis: cannot start SDL" "$tmp/err" || fail "no clear error without display: $(cat "$tmp/err")"
+
+# Without a display and no driver chosen, SDL would fall back to drawing on
+# the terminal (its text-mode drivers): one line on standard error instead,
+# non-zero, and the terminal is not flooded.
+env -u DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 20 "$BIN" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+[ $rc -ne 0 ] && [ $rc -ne 124 ] || fail "the run without a display or a driver returned $rc"
+[ "$(wc -l <"$tmp/err")" = 1 ] && grep -q "^orvalis: " "$tmp/err" || fail "not one line of error: $(head -c 300 "$tmp/err")"
+[ "$(wc -c <"$tmp/out")" -lt 1000 ] || fail "the run without a display wrote $(wc -c <"$tmp/out") bytes on the terminal"
 
 start_xvfb
 
