@@ -9,7 +9,8 @@ SRC=$2
 prefix=$tmp/prefix
 cmake --install "$BUILD" --prefix "$prefix" >"$tmp/out" 2>&1 || fail "cmake --install failed"
 installed=(bin/orvalis bin/modrender bin/orvalis-capture bin/orvalis-video
-    share/doc/orvalis/README.md share/doc/orvalis/ARCHITECTURE.md share/doc/orvalis/TESTING.md)
+    share/doc/orvalis/README.md share/doc/orvalis/ARCHITECTURE.md share/doc/orvalis/TESTING.md
+    share/doc/orvalis/LICENSE share/doc/orvalis/CHANGELOG.md)
 for f in "${installed[@]}"; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
     case $f in bin/*) [ -x "$prefix/$f" ] || fail "installed without execute permission: $f" ;; esac
