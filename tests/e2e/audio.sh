@@ -9,6 +9,7 @@ tmp=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../support/live_audio.bash"
 
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/live.raw" SDL_DISKAUDIODELAY=46 \
     "$BIN" >"$tmp/out" 2>&1 &
@@ -21,22 +22,12 @@ pid=""
 
 "$BUILD/bin/modrender" "$BUILD/assets/media/formula3.mod" "$tmp/song.wav" --seconds 10 || fail "modrender failed"
 live=$(stat -c %s "$tmp/live.raw")
-song=$(($(stat -c %s "$tmp/song.wav") - 44))
 [ "$live" -gt 200000 ] || fail "the disk driver got only $live bytes in 5 seconds"
 
 # The stream starts with silent buffers written while it was paused; after
-# them it must be the render (its data starts at byte 44 of the WAV).
-buffer=4096
-matched=""
-for k in $(seq 0 100); do
-    skip=$((k * buffer))
-    n=$((live - skip))
-    [ $n -gt $song ] && n=$song
-    [ $n -gt 100000 ] || break
-    if cmp -s -n $n -i $skip:44 "$tmp/live.raw" "$tmp/song.wav"; then matched=$k; break; fi
-done
-[ -n "$matched" ] || fail "the live stream does not match the offline render"
-echo "live stream = render after $matched paused buffers ($((live - matched * buffer)) bytes compared)"
+# them it must be the render.
+matched=$(live_equals_render "$tmp/live.raw" "$tmp/song.wav") || fail "the live stream does not match the offline render"
+echo "live stream = render: $matched"
 
 # An audio driver that cannot open: the show says so and runs on silently.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=nosuchdriver "$BIN" >"$tmp/out2" 2>&1 &

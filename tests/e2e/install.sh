@@ -9,6 +9,7 @@ SRC=$2
 prefix=$tmp/prefix
 cmake --install "$BUILD" --prefix "$prefix" >"$tmp/out" 2>&1 || fail "cmake --install failed"
 installed=(bin/orvalis bin/modrender bin/orvalis-capture bin/orvalis-video
+    share/man/man6/orvalis.6 share/orvalis/formula3.mod
     share/doc/orvalis/README.md share/doc/orvalis/ARCHITECTURE.md share/doc/orvalis/TESTING.md
     share/doc/orvalis/LICENSE share/doc/orvalis/CHANGELOG.md)
 for f in "${installed[@]}"; do
@@ -31,7 +32,7 @@ show_pid=""
 [ $rc -eq 143 ] || fail "SIGTERM ended the installed show with status $rc"
 [ -s "$tmp/run/sound.raw" ] || fail "the installed show played no sound"
 
-"$prefix/bin/modrender" "$BUILD/assets/media/formula3.mod" song.wav --seconds 1 >"$tmp/out" 2>&1 ||
+"$prefix/bin/modrender" "$prefix/share/orvalis/formula3.mod" song.wav --seconds 1 >"$tmp/out" 2>&1 ||
     fail "the installed modrender failed"
 [ "$(head -c 4 song.wav)" = RIFF ] || fail "the installed modrender wrote no WAV"
 if command -v ffmpeg >/dev/null; then
