@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
-install_missing ffmpeg  # the video script's test
+install_missing ffmpeg zip  # the video script's test, the release script's
 san=${ORVALIS_SANITIZE:-}
 case $san in
     "" | address | thread) ;;

@@ -28,7 +28,7 @@ writes into DIR (default dist/), for version V:
 A working tree with uncommitted changes to tracked files is refused. The
 ARMv4T runtime of build-arm/v4t is reused while current (scripts/v4t_runtime.sh
 builds it otherwise). Installs what it needs as root, like test.sh. Takes
-about 15 minutes on a 2-core machine, most of it the MP4's encoder.
+about 5 minutes on a 2-core machine (the first --test 4 more for the root).
 The files reach DIR only when all are built: the sums last. On an error, or
 Ctrl-C or kill, DIR is left as it was and the steps still running stop.
 Exit status: 0 done, 1 failure, 2 bad arguments.
@@ -91,7 +91,8 @@ version=$(sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 commit=$(git rev-parse --short HEAD)
 # Archives carry the commit's time, so the same commit packs the same bytes.
 when=$(git log -1 --format=%ct HEAD)
-install_missing zip ffmpeg g++-arm-linux-gnueabi binutils-arm-linux-gnueabi
+# device.sh and video.sh install what they need themselves.
+install_missing zip unzip  # unzip for --test
 mkdir -p "$out"
 out=$(realpath "$out")
 

@@ -21,11 +21,13 @@ root=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/live_audio.bash"
 tmp=$(mktemp -d)
-pid=""
+pid="" run="" making=""
 cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
     rm -rf "$tmp"
-    [ -n "${run:-}" ] && rm -rf "$run"
+    [ -z "$run" ] || rm -rf "$run"
+    # A root half made is made again next time.
+    [ -z "$making" ] || rm -rf "$making"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -112,10 +114,12 @@ if [ "$(cat "$root/.recipe" 2>/dev/null)" != "$recipe" ]; then
         fail "cannot install debootstrap"
     echo "clean root: $recipe (once)"
     rm -rf "$root" "$root.part"
+    making=$root.part
     debootstrap --variant=minbase --include="$packages" "$suite" "$root.part" "$mirror" >"$tmp/debootstrap.log" 2>&1 ||
         { tail -n 20 "$tmp/debootstrap.log"; fail "debootstrap failed"; }
     echo "$recipe" >"$root.part/.recipe"
     mv "$root.part" "$root"
+    making=""
 fi
 [ "$(id -u)" = 0 ] || { echo "SKIP: the clean-root run needs root (chroot)"; exit 77; }
 for tool in cc gcc g++ c++ clang make; do
