@@ -6,7 +6,7 @@ set -euo pipefail
 usage() {
     cat <<'EOF'
 usage: scripts/release.sh [--test] [--out DIR]
-       scripts/release.sh --help
+       scripts/release.sh --help | --version
 
 Builds the release of the committed tree (HEAD, exported afresh into
 build-dist/src: no build tree and no edit of the working tree goes in) and
@@ -41,6 +41,10 @@ test=0 out=dist
 while [ $# -gt 0 ]; do
     case $1 in
         -h | --help) usage; exit 0 ;;
+        -V | --version)
+            sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/release.sh \1/p' "$(dirname "$0")/../CMakeLists.txt"
+            exit 0
+            ;;
         --test) test=1 ;;
         --out)
             [ $# -ge 2 ] && [ -n "$2" ] || die "--out needs a directory" 2

@@ -20,6 +20,7 @@ programs=(
     "soak $BUILD/bin/soak"
     "song-report $BUILD/bin/song-report"
     "orvalis-video $SRC/scripts/video.sh"
+    "release.sh $SRC/scripts/release.sh"
 )
 for entry in "${programs[@]}"; do
     name=${entry%% *}
