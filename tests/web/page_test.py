@@ -327,6 +327,35 @@ def refused_order(browser, base):
         check(link == base + '/index.html', '%s: the page offers a plain start (%s)' % (name, link))
 
 
+def broken_module(profile):
+    """A module that cannot load (its .wasm cut short) also fails on the
+    page, with what it printed, and not as a black page. Its own browser:
+    the module's abort is a script error that the main one must not show."""
+    site = os.path.join(profile, 'broken')
+    os.makedirs(site)
+    os.makedirs(os.path.join(profile, 'broken-profile'))
+    for f in ('index.html', 'orvalis.js'):
+        shutil.copy(os.path.join(SITE, f), site)
+    with open(os.path.join(SITE, 'orvalis.wasm'), 'rb') as whole, open(os.path.join(site, 'orvalis.wasm'), 'wb') as cut:
+        cut.write(whole.read(4096))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = Browser(os.path.join(profile, 'broken-profile'))
+    try:
+        browser.load('http://127.0.0.1:%d/index.html' % server.server_address[1])
+        click_overlay(browser, 'start')
+        end = time.time() + 30
+        while not overlay_shown(browser, 'failed') and time.time() < end:
+            browser.pump(0.2)
+        shown = browser.evaluate('document.getElementById("failure").textContent') or ''
+        said = [t for _, t in browser.console]
+        check(overlay_shown(browser, 'failed') and shown and all(line in said for line in shown.split('\n')),
+              'a module cut short: the page shows what it printed (%r)' % shown[:120])
+    finally:
+        browser.close()
+        server.shutdown()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{'.wasm': 'application/wasm'})
     answered = []  # (path, status) of every request, in order
@@ -354,6 +383,7 @@ def main():
         whole_show(browser, base, shots)
         end_of_song(browser, base)
         refused_order(browser, base)
+        broken_module(profile)
     except (RuntimeError, subprocess.CalledProcessError) as e:
         fail(str(e))
     finally:
