@@ -226,6 +226,13 @@ def overlay_shown(browser, name):
     return browser.evaluate('!document.getElementById("%s").hidden' % name)
 
 
+def wait_for_overlay(browser, name, seconds):
+    end = time.time() + seconds
+    while not overlay_shown(browser, name) and time.time() < end:
+        browser.pump(0.2)
+    return overlay_shown(browser, name)
+
+
 def click_overlay(browser, name):
     box = browser.evaluate('(() => { const r = document.getElementById("%s").getBoundingClientRect();'
                            ' return [r.x + r.width / 2, r.y + r.height / 2]; })()' % name)
@@ -310,12 +317,10 @@ def refused_order(browser, base):
         browser.load(base + '/index.html?order=' + value)
         mark = len(browser.console)
         click_overlay(browser, 'start')
-        end = time.time() + 30
-        while not overlay_shown(browser, 'failed') and time.time() < end:
-            browser.pump(0.2)
+        failed = wait_for_overlay(browser, 'failed', 30)
         message = 'orvalis: bad argument %s (only --order 0..18)' % value
         shown = browser.evaluate('document.getElementById("failure").textContent')
-        check(overlay_shown(browser, 'failed') and shown == message,
+        check(failed and shown == message,
               '%s: the page shows "%s" (shows %r)' % (name, message, shown))
         check(not overlay_shown(browser, 'start') and not overlay_shown(browser, 'again'),
               '%s: only that message is on the page' % name)
@@ -344,12 +349,10 @@ def broken_module(profile):
     try:
         browser.load('http://127.0.0.1:%d/index.html' % server.server_address[1])
         click_overlay(browser, 'start')
-        end = time.time() + 30
-        while not overlay_shown(browser, 'failed') and time.time() < end:
-            browser.pump(0.2)
+        failed = wait_for_overlay(browser, 'failed', 30)
         shown = browser.evaluate('document.getElementById("failure").textContent') or ''
         said = [t for _, t in browser.console]
-        check(overlay_shown(browser, 'failed') and shown and all(line in said for line in shown.split('\n')),
+        check(failed and shown and all(line in said for line in shown.split('\n')),
               'a module cut short: the page shows what it printed (%r)' % shown[:120])
     finally:
         browser.close()
