@@ -164,6 +164,15 @@ static void web_frame() {
     next_tick = tick + 1;
 }
 
+// A start-up that printed why it failed tells the page, which shows the
+// message: a browser keeps the console out of sight. Returns status.
+static int start_failed(int status) {
+    // clang-format off
+    EM_ASM({ if (Module.onShowFail) Module.onShowFail($0); }, status);
+    // clang-format on
+    return status;
+}
+
 // Arguments (from the page): "--order N" starts the song at order position
 // N instead of 0, for previews and for tests that need the end soon.
 int show_main(int argc, char **argv) {
@@ -178,7 +187,7 @@ int show_main(int argc, char **argv) {
             }
         }
         std::fprintf(stderr, "orvalis: bad argument %s (only --order 0..18)\n", argv[i]);
-        return 2;
+        return start_failed(2);
     }
 
     show_begin();
@@ -194,7 +203,7 @@ int show_main(int argc, char **argv) {
     screen = SDL_SetVideoMode(screen_width, screen_height, 32, 0);
     if (!screen) {
         std::fprintf(stderr, "orvalis: cannot open the 320x240 screen: %s\n", SDL_GetError());
-        return 1;
+        return start_failed(1);
     }
     for (int32_t g = 0; g < 256; g++) {
         Uint8 c = (Uint8)palette_level(g, 1, 0);

@@ -4,9 +4,12 @@ ORVALIS_PACKAGES="cmake ninja-build g++ pkg-config libsdl1.2-dev libfreetype-dev
 libpng-dev libgtest-dev libbenchmark-dev libxmp-dev libopenmpt-dev xvfb xdotool x11-utils imagemagick"
 
 install_missing() {
-    local missing=""
+    local installed missing=""
+    # One query for all: each call of dpkg-query takes about 0.1 s.
+    installed=" $(dpkg-query -W -f='${Status} ${Package}\n' $ORVALIS_PACKAGES "$@" 2>/dev/null |
+        sed -n 's/^install ok installed //p' | tr '\n' ' ') " || true
     for p in $ORVALIS_PACKAGES "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+        [[ $installed == *" $p "* ]] || missing="$missing $p"
     done
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" != 0 ]; then

@@ -3,7 +3,8 @@
 # then holds the three files to host (index.html, orvalis.js, orvalis.wasm).
 #   scripts/web.sh [--serve] [--test] [HOST_BUILD]
 #   --serve   serve build-web/site on 127.0.0.1 and print the address
-#             (port ORVALIS_WEB_PORT, default 8017; Ctrl-C stops it)
+#             (port ORVALIS_WEB_PORT, default 8017; Ctrl-C stops it); what
+#             changed is built first, a current build is served at once
 #   --test    run the browser build's checks: its programs under node
 #             against the host build's, and the page in headless Chromium
 # The media generators only run on the host, so a host build gives the media
@@ -35,7 +36,17 @@ host_targets=(orvalis_media)
 [ $test = 1 ] && host_targets+=(modrender orvalis-capture)
 cmake --build "$host" --target "${host_targets[@]}"
 
-cmake --preset web -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host" >/dev/null
+# Configuring the browser build costs emcc's start-up many times over, so a
+# tree already configured for this host build is only built: its build files
+# re-run CMake themselves when a CMakeLists.txt, a toolchain file or a
+# globbed directory changed. A changed preset is configured again.
+cache=build-web/CMakeCache.txt
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+if [ ! -f build-web/build.ninja ] || [ ! -f "$cache" ] || [ CMakePresets.json -nt "$cache" ] ||
+    [ "$(cached ORVALIS_ASSET_DIR)" != "$host/assets/media" ] || [ "$(cached ORVALIS_HOST_BUILD)" != "$host" ]; then
+    echo "web.sh: configuring build-web"
+    cmake --preset web -DORVALIS_ASSET_DIR="$host/assets/media" -DORVALIS_HOST_BUILD="$host" >/dev/null
+fi
 # The page, and the two programs its checks compare with the host build's.
 web_targets=(orvalis_site)
 [ $test = 1 ] && web_targets+=(modrender orvalis-capture)

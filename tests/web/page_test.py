@@ -3,7 +3,9 @@
 a visitor would use it: load, click to start, watch the song advance and
 the picture change between its black bands, press every key of the show,
 and see the "play again" state at the end (once by Escape, once by the end
-of the song, started near it with ?order=18).
+of the song, started near it with ?order=18). A bad ?order= puts the
+program's own message on the page instead of a silent black screen, and
+everything the browser asks for, its icon too, is among the files served.
 
     page_test.py SITE_DIR
 
@@ -224,6 +226,13 @@ def overlay_shown(browser, name):
     return browser.evaluate('!document.getElementById("%s").hidden' % name)
 
 
+def wait_for_overlay(browser, name, seconds):
+    end = time.time() + seconds
+    while not overlay_shown(browser, name) and time.time() < end:
+        browser.pump(0.2)
+    return overlay_shown(browser, name)
+
+
 def click_overlay(browser, name):
     box = browser.evaluate('(() => { const r = document.getElementById("%s").getBoundingClientRect();'
                            ' return [r.x + r.width / 2, r.y + r.height / 2]; })()' % name)
@@ -295,8 +304,67 @@ def end_of_song(browser, base):
           '"play again" starts the show again')
 
 
+# Values of ?order= the show refuses, and the message the page shows for each.
+BAD_ORDERS = [('99', 'past the last order position'), ('x', 'not a number'), ('-1', 'negative'),
+              ('3x', 'a number with more after it')]
+
+
+def refused_order(browser, base):
+    """A bad ?order= shows the program's own message on the page, and
+    nothing plays."""
+    for value, why in BAD_ORDERS:
+        name = '?order=%s (%s)' % (value, why)
+        browser.load(base + '/index.html?order=' + value)
+        mark = len(browser.console)
+        click_overlay(browser, 'start')
+        failed = wait_for_overlay(browser, 'failed', 30)
+        message = 'orvalis: bad argument %s (only --order 0..18)' % value
+        shown = browser.evaluate('document.getElementById("failure").textContent')
+        check(failed and shown == message,
+              '%s: the page shows "%s" (shows %r)' % (name, message, shown))
+        check(not overlay_shown(browser, 'start') and not overlay_shown(browser, 'again'),
+              '%s: only that message is on the page' % name)
+        browser.pump(1.5)
+        said = [t for _, t in browser.console[mark:]]
+        check(message in said and not any(t.startswith('orvalis: position') for t in said),
+              '%s: the console has the message too, and nothing plays' % name)
+        link = browser.evaluate('document.querySelector("#failed a").href')
+        check(link == base + '/index.html', '%s: the page offers a plain start (%s)' % (name, link))
+
+
+def broken_module(profile):
+    """A module that cannot load (its .wasm cut short) also fails on the
+    page, with what it printed, and not as a black page. Its own browser:
+    the module's abort is a script error that the main one must not show."""
+    site = os.path.join(profile, 'broken')
+    os.makedirs(site)
+    os.makedirs(os.path.join(profile, 'broken-profile'))
+    for f in ('index.html', 'orvalis.js'):
+        shutil.copy(os.path.join(SITE, f), site)
+    with open(os.path.join(SITE, 'orvalis.wasm'), 'rb') as whole, open(os.path.join(site, 'orvalis.wasm'), 'wb') as cut:
+        cut.write(whole.read(4096))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = Browser(os.path.join(profile, 'broken-profile'))
+    try:
+        browser.load('http://127.0.0.1:%d/index.html' % server.server_address[1])
+        click_overlay(browser, 'start')
+        failed = wait_for_overlay(browser, 'failed', 30)
+        shown = browser.evaluate('document.getElementById("failure").textContent') or ''
+        said = [t for _, t in browser.console]
+        check(failed and shown and all(line in said for line in shown.split('\n')),
+              'a module cut short: the page shows what it printed (%r)' % shown[:120])
+    finally:
+        browser.close()
+        server.shutdown()
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{'.wasm': 'application/wasm'})
+    answered = []  # (path, status) of every request, in order
+
+    def log_request(self, code='-', size='-'):
+        QuietHandler.answered.append((self.path, int(code)))
 
     def log_message(self, *args):
         pass
@@ -317,12 +385,19 @@ def main():
         browser = Browser(profile)
         whole_show(browser, base, shots)
         end_of_song(browser, base)
+        refused_order(browser, base)
+        broken_module(profile)
     except (RuntimeError, subprocess.CalledProcessError) as e:
         fail(str(e))
     finally:
         if browser:
             errors = [t for _, t in browser.console if 'Uncaught' in t or 'abort' in t.lower()]
             check(not errors, 'no script errors on the page%s' % (': ' + errors[0] if errors else ''))
+            # Whatever the browser asks for while it loads the page (its icon
+            # too) is among the three files served.
+            refused = ['%s (%d)' % r for r in QuietHandler.answered if r[1] >= 400]
+            check(QuietHandler.answered and not refused,
+                  'every request was served (%d): %s' % (len(QuietHandler.answered), ', '.join(refused) or 'none failed'))
             browser.close()
         server.shutdown()
         if not failures and shots == profile:
