@@ -49,10 +49,12 @@ def skip_reason(case, message):
     if message == 'SKIP_REGULAR_EXPRESSION_MATCHED':
         reason = gtest_reason(out)
     else:
-        # A script that skips says why in its last line before exit 77.
-        last = [line.strip() for line in out.splitlines() if line.strip()]
-        reason = last[-1] if last else ''
-    return reason or message
+        # A script says why before its exit 77: the last line that says
+        # "skip", else its last line (a clean-up may print after it).
+        lines = [line.strip() for line in out.splitlines() if line.strip()]
+        said = [line for line in lines if 'skip' in line.lower()]
+        reason = (said or lines or [''])[-1]
+    return reason or f'no reason printed ({message})'
 
 
 def read_junit(suite, path):

@@ -9,12 +9,15 @@ that must and must not be printed.
     summary_test.py SUMMARY_SCRIPT
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 
 SUMMARY = os.path.abspath(sys.argv[1])
 failures = []
+# A test stopped by ctest's timeout still removes its folder.
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
 # Each test prints what the real ones print before their verdict:
 # GoogleTest's skip block (gtest_discover_tests' skip expression matches
@@ -27,8 +30,9 @@ add_test(NAME Mixer.Clips COMMAND sh -c "echo '[       OK ] Mixer.Clips (1 ms)'"
 add_test(NAME Loader.Truncated COMMAND sh -c "echo 'loader_test.cpp:40: Failure'; exit 1")
 add_test(NAME RealMods.All COMMAND sh -c "printf '%s\n' '[ RUN      ] RealMods.All' 'realmods_host.cpp:21: Skipped' 'no ../shared/modules beside the project' '' '[  SKIPPED ] RealMods.All (0 ms)'")
 set_tests_properties(RealMods.All PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-add_test(NAME e2e_video COMMAND sh -c "echo 'checking tools'; echo 'video e2e: skipped, no ffmpeg'; exit 77")
-set_tests_properties(e2e_video PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME e2e_video COMMAND sh -c "echo 'video e2e: skipped, no ffmpeg'; echo 'cleaning up'; exit 77")
+add_test(NAME e2e_quiet COMMAND sh -c "exit 77")
+set_tests_properties(e2e_video e2e_quiet PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME e2e_gone COMMAND /nonexistent/e2e_gone)
 '''
 
@@ -66,22 +70,22 @@ with tempfile.TemporaryDirectory() as tmp:
         with open(f'{tmp}/{name}', 'w') as f:
             f.write(text)
     host = ['host', f'{tmp}/host.xml']
-
-    # A program that ctest cannot find is a failure, though junit files it
-    # under skipped; the skip reasons are the tests' own lines.
-    check('ctest results: counts, reasons, failures', host + ['device', f'{tmp}/device_ok.log'], 1, [
-        'suite passed failed skipped total', 'host 1 2 2 5', 'device 2 0 0 2', 'all 3 2 2 7',
-        'FAILED: 2 of 7 tests failed',
-        'host: RealMods.All: no ../shared/modules beside the project',
-        'host: e2e_video: video e2e: skipped, no ffmpeg',
-        'host: Loader.Truncated',
-        'host: e2e_gone (not run: Unable to find executable)',
-    ], ['SKIP_REGULAR_EXPRESSION_MATCHED', 'SKIP_RETURN_CODE', 'host: Mixer.Clips'])
+    device_ok = ['device', f'{tmp}/device_ok.log']
 
     cases = [
         # name, suites, exit status, wanted lines, unwanted texts
-        ('every suite passed', ['device', f'{tmp}/device_ok.log'], 0,
-         ['PASSED: 2 of 2 tests passed, 0 skipped'], ['Skipped:', 'Failed:']),
+        # A program that ctest cannot find is a failure, though junit files
+        # it under skipped; the skip reasons are the tests' own lines.
+        ('ctest results: counts, reasons, failures', host + device_ok, 1, [
+            'suite passed failed skipped total', 'host 1 2 3 6', 'device 2 0 0 2', 'all 3 2 3 8',
+            'FAILED: 2 of 8 tests failed',
+            'host: RealMods.All: no ../shared/modules beside the project',
+            'host: e2e_video: video e2e: skipped, no ffmpeg',
+            'host: e2e_quiet: no reason printed (SKIP_RETURN_CODE=77)',
+            'host: Loader.Truncated',
+            'host: e2e_gone (not run: Unable to find executable)',
+        ], ['SKIP_REGULAR_EXPRESSION_MATCHED', 'cleaning up', 'host: Mixer.Clips']),
+        ('every suite passed', device_ok, 0, ['PASSED: 2 of 2 tests passed, 0 skipped'], ['Skipped:', 'Failed:']),
         ('a failed check is named', ['device', f'{tmp}/device_fail.log'], 1,
          ['device: the program plays', 'FAILED: 1 of 2 tests failed'], []),
         ('a check that stopped before its cases fails', ['device', f'{tmp}/device_early.log'], 1,
@@ -89,7 +93,7 @@ with tempfile.TemporaryDirectory() as tmp:
           '(scripts/device.sh makes it)'], []),
         ('a check that never finished fails', ['device', f'{tmp}/device_cut.log'], 1,
          ['device: the check did not finish: ok: the archive holds orvalis/'], ['PASSED']),
-        ('a suite that did not run fails the run', ['device', f'{tmp}/device_ok.log', 'ARMv4T', f'{tmp}/none.xml'], 1,
+        ('a suite that did not run fails the run', device_ok + ['ARMv4T', f'{tmp}/none.xml'], 1,
          ['ARMv4T not run', 'FAILED: no results from ARMv4T'], ['PASSED']),
         ('results cut short fail the run', ['ARMv4T', f'{tmp}/cut.xml'], 1, ['FAILED: no results from ARMv4T'],
          ['PASSED']),
