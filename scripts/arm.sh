@@ -10,6 +10,9 @@
 # runtime: the unit tests.
 #   scripts/arm.sh [--build-only] [HOST_BUILD]    HOST_BUILD defaults to build/
 # --build-only stops before the tests (bench/report.sh counts with the build).
+# With ORVALIS_RESULTS set (./test.sh does), each suite leaves its results
+# there for the run's summary: arm-v4t.xml, arm-debian.xml (ctest's junit)
+# and device.log (the device check's lines and its exit status).
 # The media generators only run on the host, so the host build gives them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,11 +56,18 @@ build_tree arm build-arm "$arm_media" -DORVALIS_HOST_BUILD="$host"
 mkdir -p build-arm-debian
 arm_deps "$PWD/build-arm-debian/deps"
 build_tree arm-debian build-arm-debian "$arm_media"
-(cd build-arm && ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-})
-cd build-arm-debian
-ctest --output-on-failure -j2 ${ORVALIS_ARM_CTEST_ARGS:-}
-cd ..
+# arm_ctest DIR SUITE: the tests of the build tree DIR.
+arm_ctest() {
+    (cd "$1" && ctest --output-on-failure -j2 ${ORVALIS_RESULTS:+--output-junit "$ORVALIS_RESULTS/$2.xml"} \
+        ${ORVALIS_ARM_CTEST_ARGS:-})
+}
+arm_ctest build-arm arm-v4t
+arm_ctest build-arm-debian arm-debian
 
 # The show as a handheld runs it: its package, built, scanned and started.
 scripts/device.sh "$host"
-bash tests/arm/device_check.sh build-device
+log=${ORVALIS_RESULTS:+$ORVALIS_RESULTS/device.log}
+rc=0
+bash tests/arm/device_check.sh build-device 2>&1 | tee "${log:-/dev/null}" || rc=$?
+[ -z "$log" ] || echo "exit: $rc" >>"$log"
+exit $rc
