@@ -4,11 +4,18 @@
 set -euo pipefail
 
 usage() {
-    cat <<'EOF'
-usage: scripts/video.sh OUT.mp4|OUT.webm|OUT.mkv [--scale N] [--from POS] [--to POS]
-       scripts/video.sh --help | --version
+    # Installed as orvalis-video, it works with the capture tool beside it.
+    local name=scripts/video.sh capture=build/bin/orvalis-capture
+    local needs="Installs ffmpeg when it is missing (as root, like run.sh) and builds the capture
+tool in build/."
+    if [ "$(basename "$0")" = orvalis-video ]; then
+        name=orvalis-video capture="orvalis-capture, installed beside it" needs="Needs ffmpeg."
+    fi
+    cat <<EOF
+usage: $name OUT.mp4|OUT.webm|OUT.mkv [--scale N] [--from POS] [--to POS]
+       $name --help | --version
 
-Renders the show offline (build/bin/orvalis-capture, the same frames and sound
+Renders the show offline ($capture, the same frames and sound
 as a live run on an ideal clock) and encodes it:
   OUT.mp4   H.264 (yuv420p, +faststart) and AAC
   OUT.webm  VP9 and Opus
@@ -26,8 +33,7 @@ show, the frame before --from otherwise); the k-th frame drawn (k = 0, 1, ...)
 is frame k + 1 of the video, at (k + 1) x 40 ms, when the show draws it. The
 sound runs to the end of the last frame's 40 ms.
 
-Installs ffmpeg when it is missing (as root, like run.sh) and builds the capture
-tool in build/. The video is written under a temporary name beside OUT and
+$needs The video is written under a temporary name beside OUT and
 renamed into place only when complete; on any error, or on Ctrl-C or kill
 (which stop the capture and the encoder at once), OUT is left as it was. An
 OUT that is a symbolic link is written through; an existing OUT keeps its

@@ -10,7 +10,7 @@ prefix=$tmp/prefix
 cmake --install "$BUILD" --prefix "$prefix" >"$tmp/out" 2>&1 || fail "cmake --install failed"
 installed=(bin/orvalis bin/modrender bin/orvalis-capture bin/orvalis-video
     share/man/man6/orvalis.6 share/orvalis/formula3.mod
-    share/doc/orvalis/README.md share/doc/orvalis/ARCHITECTURE.md share/doc/orvalis/TESTING.md
+    share/doc/orvalis/README.md share/doc/orvalis/docs/ARCHITECTURE.md share/doc/orvalis/docs/TESTING.md
     share/doc/orvalis/LICENSE share/doc/orvalis/CHANGELOG.md)
 for f in "${installed[@]}"; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
@@ -35,6 +35,8 @@ show_pid=""
 "$prefix/bin/modrender" "$prefix/share/orvalis/formula3.mod" song.wav --seconds 1 >"$tmp/out" 2>&1 ||
     fail "the installed modrender failed"
 [ "$(head -c 4 song.wav)" = RIFF ] || fail "the installed modrender wrote no WAV"
+"$prefix/bin/orvalis-video" --help | grep -q "^usage: orvalis-video OUT" ||
+    fail "the installed orvalis-video's usage does not go by its name"
 if command -v ffmpeg >/dev/null; then
     env -u ORVALIS_CAPTURE "$prefix/bin/orvalis-video" clip.mkv --scale 1 --from 100 --to 101 >"$tmp/out" 2>&1 ||
         fail "the installed orvalis-video failed"
