@@ -10,7 +10,7 @@ usage: scripts/release.sh [--test] [--out DIR]
 
 Builds the release of the committed tree (HEAD, exported afresh into
 build-dist/src: no build tree and no edit of the working tree goes in) and
-writes into DIR (default dist/), for version V:
+writes into DIR (default: dist/ of the source tree), for version V:
   orvalis-V-linux-x86_64.tar.gz  the show for x86-64 Linux with its manual page,
                                  modrender, orvalis-capture, orvalis-video, the
                                  song and the documents; needs glibc 2.36+ and
@@ -37,7 +37,7 @@ EOF
 
 die() { echo "release.sh: $1" >&2; exit "${2:-1}"; }
 
-test=0 out=dist
+test=0 out=""
 while [ $# -gt 0 ]; do
     case $1 in
         -h | --help) usage; exit 0 ;;
@@ -48,7 +48,8 @@ while [ $# -gt 0 ]; do
         --test) test=1 ;;
         --out)
             [ $# -ge 2 ] && [ -n "$2" ] || die "--out needs a directory" 2
-            out=$2
+            # Named from where the script was started.
+            out=$(realpath -m -- "$2")
             shift
             ;;
         *) die "unknown argument $1 (see --help)" 2 ;;
@@ -58,6 +59,7 @@ done
 
 cd "$(dirname "$0")/.."
 top=$PWD
+out=${out:-$top/dist}
 . scripts/common.sh
 
 # Every way out stops the step still running (with all it started) and
@@ -97,8 +99,6 @@ commit=$(git rev-parse --short HEAD)
 when=$(git log -1 --format=%ct HEAD)
 # device.sh and video.sh install what they need themselves.
 install_missing zip unzip  # unzip for --test
-mkdir -p "$out"
-out=$(realpath "$out")
 
 work=$top/build-dist
 src=$work/src
@@ -136,6 +136,7 @@ sha256sum "${artifacts[@]}" >"orvalis-$version.sha256"
 
 # Into place: the old sums go first and the new ones come last, so a
 # release that stops half-way has no sums that vouch for it.
+mkdir -p "$out"
 rm -f "$out/orvalis-$version.sha256"
 for f in "${artifacts[@]}" "orvalis-$version.sha256"; do
     mv -f "$f" "$out/$f"

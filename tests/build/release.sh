@@ -37,9 +37,9 @@ done
 
 echo "# an edit" >>"$tmp/clone/README.md"
 rc=0
-"$rel" --out "$tmp/dist" >"$tmp/out" 2>&1 || rc=$?
+"$rel" --out "$tmp/new" >"$tmp/out" 2>&1 || rc=$?
 [ $rc = 1 ] && grep -q "uncommitted changes" "$tmp/out" || fail "a dirty tree was not refused ($rc): $(cat "$tmp/out")"
-[ ! -e "$tmp/clone/build-dist" ] || fail "the refused run made build-dist/"
+[ ! -e "$tmp/clone/build-dist" ] && [ ! -e "$tmp/new" ] || fail "the refused run made build-dist/ or its output folder"
 git -C "$tmp/clone" checkout -q README.md
 
 # A stop in the middle of the desktop build. With job control the script
