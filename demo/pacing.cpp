@@ -1,6 +1,7 @@
 #include "demo/pacing.h"
 #include "demo/blit.h"
 #include "demo/frame.h"
+#include "util/version.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,8 +16,8 @@ int screen_fullscreen(int argc, const char *const *argv) {
 
 show_request show_request_args(int argc, const char *const *argv) {
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return show_request_help;
-        if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) return show_request_version;
+        if (asks_usage(argv[i])) return show_request_help;
+        if (asks_version(argv[i])) return show_request_version;
     }
     return show_request_none;
 }

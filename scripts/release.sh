@@ -37,12 +37,14 @@ EOF
 
 die() { echo "release.sh: $1" >&2; exit "${2:-1}"; }
 
+version=$(sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+[ -n "$version" ] || die "no project(orvalis VERSION ...) in CMakeLists.txt"
 test=0 out=""
 while [ $# -gt 0 ]; do
     case $1 in
         -h | --help) usage; exit 0 ;;
         -V | --version)
-            sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/release.sh \1/p' "$(dirname "$0")/../CMakeLists.txt"
+            echo "release.sh $version"
             exit 0
             ;;
         --test) test=1 ;;
@@ -92,13 +94,13 @@ command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1 ||
     die "not a git checkout: a release is built from a commit"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
     die "the working tree has uncommitted changes; commit or stash them first"
-version=$(sed -n 's/^project(orvalis VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || die "no project(orvalis VERSION ...) in CMakeLists.txt"
 commit=$(git rev-parse --short HEAD)
 # Archives carry the commit's time, so the same commit packs the same bytes.
 when=$(git log -1 --format=%ct HEAD)
 # device.sh and video.sh install what they need themselves.
-install_missing zip unzip  # unzip for --test
+tools=(zip)
+[ $test = 0 ] || tools+=(unzip debootstrap)  # the check's
+install_missing "${tools[@]}"
 
 work=$top/build-dist
 src=$work/src

@@ -3,14 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 bool option_info(const char *tool, const char *text, const char *usage) {
-    if (std::strcmp(text, "-h") == 0 || std::strcmp(text, "--help") == 0) {
+    if (asks_usage(text)) {
         std::fputs(usage, stdout);
         return true;
     }
-    if (std::strcmp(text, "-V") == 0 || std::strcmp(text, "--version") == 0) {
+    if (asks_version(text)) {
         std::printf("%s %s\n", tool, orvalis_version);
         return true;
     }

@@ -110,8 +110,7 @@ if [ "$(cat "$root/.recipe" 2>/dev/null)" != "$recipe" ]; then
         echo "SKIP: the clean-root run needs root and a Debian release (debootstrap and chroot)"
         exit 77
     fi
-    command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null ||
-        fail "cannot install debootstrap"
+    command -v debootstrap >/dev/null || fail "no debootstrap (scripts/release.sh --test installs it)"
     echo "clean root: $recipe (once)"
     rm -rf "$root" "$root.part"
     making=$root.part
